@@ -1,0 +1,125 @@
+// Hundred Doors: the window, or a headless run on a virtual clock (scripts, screenshots).
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "app/options.h"
+#include "app/session.h"
+#include "app/walkthrough.h"
+#include "controller/classes.h"
+#include "platform/demo_ads.h"
+#include "platform/file_store.h"
+#include "platform/sdl_app.h"
+#include "platform/sdl_app_services.h"
+#include "platform/sdl_links.h"
+#include "platform/sdl_music.h"
+#include "runtime/loader.h"
+
+namespace {
+
+class StderrTrace : public rt::Trace {
+public:
+    explicit StderrTrace(bool on) : on_(on) {}
+    void line(const std::string& text) override {
+        if (on_) std::fprintf(stderr, "%s\n", text.c_str());
+    }
+
+private:
+    bool on_;
+};
+
+// A fresh store directory for one headless run, removed at the end.
+struct TempDir {
+    std::string path;
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "doors-store-XXXXXX").string();
+        if (char* p = mkdtemp(tmpl.data())) path = p;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+int headless(const app::Options& o) {
+    TempDir temp;
+    app::SessionOptions so;
+    so.content = o.content;
+    so.storeDir = o.store.empty() ? temp.path : o.store;
+    so.seed = o.seed;
+    so.echoTrace = o.trace;
+    if (!o.walkthrough.empty()) return app::runWalkthroughs(so, o.walkthrough, std::cout);
+    app::HeadlessSession s(so);
+    s.start();
+    if (!o.script.empty()) {
+        app::ScriptOutcome r = s.script().runFile(o.script);
+        if (r.code != 0) std::cerr << r.message << "\n";
+        return r.code;
+    }
+    s.wait(o.wait);
+    if (!o.screenshot.empty() && !s.screenshot(o.screenshot)) {
+        std::cerr << "cannot write " << o.screenshot << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int windowed(const app::Options& o) {
+    StderrTrace trace(o.trace);
+    std::string content = o.content.empty() ? app::HeadlessSession::defaultContentDir() : o.content;
+    auto library = rt::loadContent(content);
+    rt::ClassRegistry registry;
+    game::registerGameClasses(registry);
+
+    std::string storeDir = o.store.empty() ? platform::FileStoreProvider::defaultStoreDir() : o.store;
+    platform::FileStoreProvider stores(storeDir, &trace);
+    platform::SdlMusic music(content + "/music", &trace);
+    platform::SdlLinks links(&trace);
+    platform::SdlAppServices appServices(&trace, o.fullscreen);
+    appServices.setBytes(library->bytesTotal, library->bytesTotal);
+    platform::StdRandom random;
+    rt::Runtime* rtp = nullptr;
+    platform::DemoAds ads(&trace, [&rtp] { return rtp ? rtp->now() : 0.0; }, library->settings.width,
+                          library->settings.height);
+    ads.applySettings(library->values);
+
+    rt::Services services{&trace, &stores, &music, &links, &ads, &appServices, &random};
+    rt::Runtime runtime(library, registry, services);
+    rtp = &runtime;
+
+    platform::SdlApp::Options wo;
+    wo.windowWidth = o.windowW, wo.windowHeight = o.windowH;
+    wo.fullscreen = o.fullscreen;
+    wo.readSettings(library->values);
+    wo.ads = &ads;
+    wo.appServices = &appServices;
+    platform::SdlApp window(runtime, wo);
+    return window.run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto o = app::parseOptions(argc, argv, error);
+    if (!o) {
+        std::cerr << error << "\n" << app::usage();
+        return 2;
+    }
+    if (o->help) {
+        std::cout << app::usage();
+        return 0;
+    }
+    try {
+        return o->headless ? headless(*o) : windowed(*o);
+    } catch (const rt::ContentError& e) {
+        std::cerr << "content: " << e.what() << "\n";
+        return 3;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 3;
+    }
+}

@@ -1,0 +1,72 @@
+#include "app/session.h"
+
+#include <filesystem>
+
+#include "app/traced_store.h"
+#include "controller/classes.h"
+#include "platform/file_store.h"
+#include "platform/png.h"
+#include "platform/ttf_text.h"
+#include "runtime/loader.h"
+#include "runtime/render/renderer.h"
+
+namespace app {
+
+struct HeadlessSession::Impl {
+    std::unique_ptr<platform::FileStoreProvider> files;
+    std::unique_ptr<TracedStores> traced;
+    std::unique_ptr<platform::TtfTextPainter> text;
+};
+
+std::string HeadlessSession::defaultContentDir() {
+    return std::string(DOORS_SOURCE_DIR) + "/assets";
+}
+
+HeadlessSession::HeadlessSession(const SessionOptions& o) : impl_(std::make_unique<Impl>()) {
+    fakes_ = std::make_unique<rt::FakeServices>();
+    fakes_->trace.echo = o.echoTrace;
+    fakes_->random = rt::FakeRandom(o.seed);
+    game::registerGameClasses(registry_);
+    if (o.extraClasses) o.extraClasses(registry_);
+    library_ = rt::loadContent(o.content.empty() ? defaultContentDir() : o.content);
+    fakes_->app.total = library_->bytesTotal;
+    fakes_->app.loaded = library_->bytesTotal;
+    rt::Services s = fakes_->services();
+    if (!o.storeDir.empty()) {
+        impl_->files = std::make_unique<platform::FileStoreProvider>(o.storeDir, &fakes_->trace);
+        impl_->traced = std::make_unique<TracedStores>(*impl_->files, fakes_->trace);
+        s.stores = impl_->traced.get();
+    }
+    rt_ = std::make_unique<rt::Runtime>(library_, registry_, s);
+    runner_ = std::make_unique<ScriptRunner>(*rt_, fakes_->trace, [this](const std::string& p) { return screenshot(p); });
+}
+
+HeadlessSession::~HeadlessSession() {
+    runner_.reset();
+    rt_.reset();
+}
+
+rt::Clip* HeadlessSession::start() {
+    return rt_->start();
+}
+
+ScriptOutcome HeadlessSession::run(const std::string& text, const std::string& name) {
+    return runner_->run(text, name);
+}
+
+bool HeadlessSession::screenshot(const std::string& path) {
+    auto& st = rt_->settings();
+    if (!impl_->text) {
+        auto font = library_->values.count("font.path") ? library_->values.at("font.path")
+                                                         : std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        auto bold = library_->values.count("font.boldPath") ? library_->values.at("font.boldPath")
+                                                        : std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+        impl_->text = std::make_unique<platform::TtfTextPainter>(font, bold);
+    }
+    rt::Raster raster(int(st.width), int(st.height));
+    rt::renderStage(rt_->stage(), raster, rt::Matrix{}, impl_->text.get(), st.background);
+    if (auto dir = std::filesystem::path(path).parent_path(); !dir.empty()) std::filesystem::create_directories(dir);
+    return platform::savePng(raster, path);
+}
+
+}  // namespace app

@@ -1,0 +1,53 @@
+#pragma once
+// A headless run of the game: the content, the behaviour classes, the recording fakes and a
+// runtime on a virtual clock. The command line's --headless mode and the game tests use it.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/script.h"
+#include "runtime/fakes.h"
+#include "runtime/registry.h"
+#include "runtime/runtime.h"
+
+namespace app {
+
+struct SessionOptions {
+    std::string content;   // content directory; empty: the game's assets
+    std::string storeDir;  // empty: the fakes' in-memory store
+    uint64_t seed = 1;
+    bool echoTrace = false;
+    // Extra classes (tests register fixtures here), after the game's own.
+    std::function<void(rt::ClassRegistry&)> extraClasses;
+};
+
+class HeadlessSession {
+public:
+    explicit HeadlessSession(const SessionOptions& o = {});
+    ~HeadlessSession();
+
+    rt::Runtime& runtime() { return *rt_; }
+    rt::FakeServices& fakes() { return *fakes_; }
+    rt::Clip* root() { return rt_->root(); }
+    // Creates the main timeline (the game starts behind its loading screen).
+    rt::Clip* start();
+    void wait(double ms) { rt_->advance(ms); }
+    ScriptRunner& script() { return *runner_; }
+    // Runs script text; returns the outcome (code 0: every expectation held).
+    ScriptOutcome run(const std::string& text, const std::string& name = "inline");
+    // Renders the stage to a PNG (software renderer, the same one the window uses).
+    bool screenshot(const std::string& path);
+
+    static std::string defaultContentDir();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<rt::FakeServices> fakes_;
+    rt::ClassRegistry registry_;
+    std::shared_ptr<rt::Library> library_;
+    std::unique_ptr<rt::Runtime> rt_;
+    std::unique_ptr<ScriptRunner> runner_;
+};
+
+}  // namespace app

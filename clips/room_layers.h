@@ -1,0 +1,40 @@
+#pragma once
+// Room picture layers: the level scene's baseImage. A layer stops on its frame 1 and, deferred,
+// offers the room's own pickable items and in three rooms makes the arming call for the dials that
+// lie on the layer itself. One generic kind; each class is a row of the catalogue.
+#include <array>
+#include <span>
+
+#include "clips/scene_clip.h"
+#include "runtime/registry.h"
+
+namespace clips {
+
+using ArmingCall = void (game::Mainclass::*)();
+
+struct RoomLayerRow {
+    const char* className;
+    std::array<int, 2> items;  // "thing<N>" offered after 0 ms; 0: none
+    ArmingCall arm;            // nullptr: no arming call
+    int armDelay;              // 0: in the step that offers the items; else a step of its own
+    bool hidesHitpla;          // the room's hitpla stays hidden until its dial container shows it
+};
+
+class RoomLayer : public SceneClip {
+public:
+    explicit RoomLayer(const RoomLayerRow& row) : row_(row) {}
+    void construct() override;
+    const RoomLayerRow& row() const { return row_; }
+
+private:
+    void frame1();
+    void arm();  // the arming call of the row, if it has one
+    const RoomLayerRow& row_;
+};
+
+std::span<const RoomLayerRow> roomLayerCatalogue();
+// The plain rooms' class: a room that offers only the level key.
+inline constexpr const char* kPlainRoomClass = "plainroom_1";
+void registerRoomLayers(rt::ClassRegistry& reg);
+
+}  // namespace clips

@@ -1,0 +1,35 @@
+#pragma once
+// What every scene clip shares: a clip drawn into a room or a close-up panel whose behaviour is a
+// few frame scripts. A scene clip keeps no game state (its state is its current frame); it only
+// hands its named children to the controller and acts on the room at fixed moments.
+#include <functional>
+#include <string>
+
+#include "runtime/clip.h"
+
+namespace game {
+class Mainclass;
+}
+
+namespace clips {
+
+class SceneClip : public rt::Clip {
+protected:
+    // The controller is the display root; the room is the current scene's picture layer. Both are
+    // looked up when asked, never kept: a step that runs late finds what is current then.
+    game::Mainclass* controller();
+    rt::Clip* room();
+    rt::Clip* roomClip(const std::string& name);
+
+    void onFrame(int frame, std::function<void()> script) { addFrameScript(frame, std::move(script)); }
+    // A deferred step on a one-shot timer owned by this clip: it dies with the clip's room.
+    void later(double ms, std::function<void()> step);
+    // Child "thing<item>" becomes a pickable item (the controller's addfun).
+    void offer(int item);
+    // Child "hitobj<spot>" becomes a spot for item use (the controller's hitfunction).
+    void wireSpot(int spot);
+    // Whether this clip lies in the current scene.
+    bool inCurrentScene();
+};
+
+}  // namespace clips
