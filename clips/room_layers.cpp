@@ -37,6 +37,8 @@ const RoomLayerRow kLayers[] = {
     {"ygikjghiokuol_725", {61, 0}, nullptr, 0, false},
     // Ours: the plain rooms, which hold only the boy, the exit door and the level key.
     {kPlainRoomClass, {1, 0}, nullptr, 0, false},
+    // Ours: a drawn room whose own layer offers nothing; the clips drawn into it do.
+    {kBareRoomClass, {0, 0}, nullptr, 0, false},
 };
 
 }  // namespace

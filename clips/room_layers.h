@@ -35,6 +35,8 @@ private:
 std::span<const RoomLayerRow> roomLayerCatalogue();
 // The plain rooms' class: a room that offers only the level key.
 inline constexpr const char* kPlainRoomClass = "plainroom_1";
+// A drawn room's layer that offers nothing itself.
+inline constexpr const char* kBareRoomClass = "bareroom_1";
 void registerRoomLayers(rt::ClassRegistry& reg);
 
 }  // namespace clips

@@ -49,6 +49,8 @@ void Mainclass::startGame() {
     fillnull();
     show(page("panel_stop"), false);
     dummy = nullptr;
+    // A panel left open with the page is gone; the new page's panels are all parked.
+    panelvar1 = false;
     Clip* inv = page("inventory");
     if (inv) {
         for (int k = 1; k <= 30; ++k)

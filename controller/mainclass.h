@@ -104,13 +104,13 @@ public:
 
     // --- inventory
     void addfun(Event& e);
-    void addstorage();
+    void addstorage(Clip* obj, int item);
     int getfreespace();
-    void placeobj();
+    void placeobj(Clip* obj);
     void move_inv();
     void freeobject();
     void fillnull();
-    void stagefix();
+    void stagefix(bool f);
 
     // --- selection and close-up panels
     void selectfn(Event& e);

@@ -213,8 +213,8 @@ Family puzlefun6Family() {
         {{}, cupk},
         {{{{51, 58, 59, 75}, 6}, {{67}, 3}, {{74}, 5}, {{69}, 8}}, 4},
         {{{{67}, 3}, {{66}, 4}, {{51, 58, 59, 69, 74, 75}, 26}}, 10},
-        // As armed, except level 67, whose three dials stay armed after the match.
-        {{{{51, 58, 59, 75}, 6}, {{67}, 0}, {{74}, 5}, {{69}, 8}}, 4},
+        // Exactly the dials armed.
+        {{{{51, 58, 59, 75}, 6}, {{67}, 3}, {{74}, 5}, {{69}, 8}}, 4},
         cupk,
         Order::ConsumeSuccessSilence,
         {
@@ -224,7 +224,7 @@ Family puzlefun6Family() {
             {{58}, cupk, 6, 26, {9, 13, 9, 19, 19, 21},       atLeast({"hitpla"}), 0,  6, nothing},
             {{59}, cupk, 6, 26, {19, 1, 22, 5, 13, 5},        flag(49),            49, 6, nothing},
             {{66}, cupk, 4, 4,  {1, 2, 3, 4},                 flag(57),            57, 4, nothing},
-            {{67}, cupk, 3, 3,  {1, 2, 3},                    none(),              0,  0, nothing},
+            {{67}, cupk, 3, 3,  {1, 2, 3},                    none(),              0,  3, nothing},
             {{68}, cupk, 4, 10, {10, 7, 9, 3},                flag(63),            63, 4, nothing},
             {{69}, cupk, 8, 26, {5, 19, 3, 1, 16, 5, 13, 5},  zoom(),              0,  8, nothing},
             {{72}, cupk, 4, 10, {2, 4, 3, 4},                 flag(67),            67, 4, nothing},

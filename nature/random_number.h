@@ -10,8 +10,9 @@ namespace nature {
 class randomNumber {
 public:
     // Each of lo .. hi once, in random order; empty when hi < lo. Each pick takes the pool's
-    // element at round(r * (n - 1)), halves up, so the pool's two ends come up half as often as
-    // the elements between them: the puzzle's start orders have always been drawn this way.
+    // element at round(r * (n - 1)), halves up, with one draw per pick (the last one too). The
+    // rounding gives the pool's two ends half the chance of the elements between them; the
+    // tile-swap puzzle's start orders are meant to come out that way.
     static std::vector<int32_t> generateRandom(int32_t lo, int32_t hi, rt::Random& random);
     // The same with the runtime's source; without one, a fixed-seed source of our own.
     static std::vector<int32_t> generateRandom(int32_t lo, int32_t hi, rt::Random* random);

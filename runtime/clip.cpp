@@ -498,7 +498,7 @@ static double roundRectDistance(const ShapeDef& s, Point p) {
 }
 
 bool shapeHit(const ShapeDef& s, Point local) {
-    if (s.alpha <= 0) return false;
+    // A fully transparent shape still takes touches: invisible hotspots and blockers are drawn so.
     if (s.kind == ShapeKind::RoundRect && s.radius > 0) {
         // The cut corners take no touches.
         double pad = s.stroke.on ? s.strokeWidth / 2 : 0;

@@ -20,7 +20,7 @@ bool wired(Clip* c) {
 
 TEST(LevelClips, EveryCatalogueRowIsAClassOfItsOwn) {
     auto layers = clips::roomLayerCatalogue();
-    EXPECT_EQ(layers.size(), 23u + 1u) << "the 23 room picture layers and the plain rooms' row";
+    EXPECT_EQ(layers.size(), 23u + 2u) << "the 23 room picture layers, the plain rooms' row and the bare room's";
     std::set<std::string> names;
     rt::ClassRegistry reg;
     clips::registerRoomLayers(reg);
@@ -36,6 +36,7 @@ TEST(LevelClips, EveryCatalogueRowIsAClassOfItsOwn) {
     for (auto& row : clips::spotClipCatalogue()) EXPECT_NE(rt::as<clips::SpotClip>(reg.make(row.className).get()), nullptr);
     EXPECT_TRUE(reg.has(clips::kExitDoorClass));
     EXPECT_TRUE(reg.has(clips::kPlainRoomClass));
+    EXPECT_TRUE(reg.has(clips::kBareRoomClass));
 }
 
 class LevelClipsFixture : public ::testing::Test {

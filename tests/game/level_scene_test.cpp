@@ -391,7 +391,8 @@ TEST(LevelScene, SceneTakenOffTheStageTakesItsTimerAndTweenWithIt) {
     EXPECT_FALSE(sc.part("back_btn")->visible());
 }
 
-// The texts of the rooms, the scene parts and the inventory stay on one line in their boxes.
+// The texts of the rooms, the scene parts, the inventory, its items and the close-up panels stay on
+// one line in their boxes.
 TEST(LevelContent, TextsFitTheirBoxes) {
     auto lib = rt::loadContent(app::HeadlessSession::defaultContentDir());
     platform::TtfTextPainter text;
@@ -399,7 +400,8 @@ TEST(LevelContent, TextsFitTheirBoxes) {
     for (auto& [name, sym] : lib->symbols) {
         const std::string& f = sym->file;
         if (f.find("/levels/") == std::string::npos && f.find("/rooms/") == std::string::npos &&
-            f.find("inventory.clip") == std::string::npos)
+            f.find("inventory.clip") == std::string::npos && f.find("/items/") == std::string::npos &&
+            f.find("/panels/") == std::string::npos)
             continue;
         for (auto& el : sym->elements) {
             auto* t = std::get_if<rt::TextDef>(&el);

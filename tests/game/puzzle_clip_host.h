@@ -24,9 +24,17 @@ public:
     bool mkvar = false;
 };
 
+// Made once per test process and removed when it ends (the library is read in full at load).
 inline std::string hostContentDir() {
     namespace fs = std::filesystem;
-    static const std::string dir = [] {
+    struct Dir {
+        std::string path;
+        ~Dir() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    };
+    static const Dir dir{[] {
         fs::path out = fs::temp_directory_path() / ("doors_puzzle_host_" + std::to_string(::getpid()));
         fs::remove_all(out);
         fs::create_directories(out / "puzzles");
@@ -36,8 +44,8 @@ inline std::string hostContentDir() {
         for (auto& e : fs::directory_iterator(src / "tests" / "fixtures" / "puzzles"))
             if (e.path().extension() == ".clip") fs::copy_file(e.path(), out / e.path().filename());
         return out.string();
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 inline app::SessionOptions hostOptions() {

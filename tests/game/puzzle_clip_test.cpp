@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "clips/doorpuz.h"
+#include "door/level_scene.h"
 #include "puzzle_clip_host.h"
 
 namespace {
@@ -108,7 +109,9 @@ TEST_P(PuzzleClipLock, DialsAnswerAtOnceAndWrapAfterTheirCycle) {
 TEST_P(PuzzleClipLock, OpensItsTarget500msAfterTheRightCombination) {
     c().condition(h);
     int slot = c().item ? h.slotOf(c().item) : 0;
-    if (c().item) ASSERT_EQ(slot, 1);
+    if (c().item) {
+        ASSERT_EQ(slot, 1);
+    }
     setDials(h, c(), targets(c()));
     EXPECT_TRUE(silent(h, c()));
     if (c().item) {
@@ -119,9 +122,10 @@ TEST_P(PuzzleClipLock, OpensItsTarget500msAfterTheRightCombination) {
         EXPECT_EQ(h.main()->num, c().item);
     }
     EXPECT_EQ(targetFrame(), 1);
-    h.s.wait(480);
+    // The clock runs in ticks of 1/24 s: 11 ticks are 458 ms, 13 are 542.
+    h.s.wait(450);
     EXPECT_EQ(targetFrame(), 1);
-    h.s.wait(40);
+    h.s.wait(60);
     EXPECT_EQ(targetFrame(), 2);
     EXPECT_FALSE(h.at(c().target)->isPlaying());
     // The dials keep the winning frames.
@@ -157,21 +161,27 @@ TEST_P(PuzzleClipLock, TouchesAfterSuccessDoNothing) {
         EXPECT_EQ(h.at(dialPath(c(), k))->currentFrame(), targets(c())[size_t(k - 1)]);
     EXPECT_EQ(targetFrame(), 2);
     EXPECT_LT(h.rt().pendingTimers(), timers);
-    if (c().item) EXPECT_EQ(h.slotOf(c().item), 0);
+    if (c().item) {
+        EXPECT_EQ(h.slotOf(c().item), 0);
+    }
 }
 
 TEST_P(PuzzleClipLock, AWrongCombinationMovesOnlyTheTouchedDial) {
     c().condition(h);
+    // The last dial one short of its target, so that no touch on the way matches.
     std::vector<int> wrong = targets(c());
-    wrong.back() = wrong.back() % rowOf(c()).cycle + 1;
+    ASSERT_GT(wrong.back(), 1);
+    wrong.back() -= 1;
     setDials(h, c(), wrong);
     h.s.wait(600);
     EXPECT_TRUE(armed(h, c()));
     EXPECT_EQ(targetFrame(), 1);
-    if (c().item) EXPECT_EQ(h.slotOf(c().item), 1);
+    if (c().item) {
+        EXPECT_EQ(h.slotOf(c().item), 1);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachLock, PuzzleClipLock, ::testing::ValuesIn(lockCases()), lockName);
+INSTANTIATE_TEST_SUITE_P(PuzzleClips, PuzzleClipLock, ::testing::ValuesIn(lockCases()), lockName);
 
 // --- conditions
 
@@ -202,15 +212,21 @@ TEST(PuzzleClipLockCondition, Doorpuz5NeverOpensOnASceneWithoutAZoomFlag) {
     EXPECT_EQ(h.at("panel23.objj")->currentFrame(), 1);
 }
 
-TEST(PuzzleClipLockCondition, Doorpuz1ReadsPlace1AtFrame2OrLater) {
-    const LockCase& c = lockCases()[0];
+TEST(PuzzleClipLockCondition, Doorpuz5ReadsTheZoomFlagOfTheGamesLevelScenes) {
+    const LockCase& c = lockCases()[3];
     Host h;
     ASSERT_NE(h.start(), nullptr);
-    // A place1 with more frames stands for a clip past its done frame.
-    rt::Clip* place1 = h.room()->child("place1");
-    place1->gotoAndStop(2);
+    // A level with a zoom flag, before and after its flag zoom spot was pressed.
+    rt::ClipPtr level = h.rt().registry().make("door.level12");
+    ASSERT_NE(rt::as<door::LevelScene>(level.get()), nullptr);
+    h.main()->bgClip = level;
     setDials(h, c, targets(c));
+    EXPECT_TRUE(armed(h, c));
+    rt::as<door::LevelScene>(level.get())->mkvar = true;
+    h.tap(dialPath(c, 1), rowOf(c).cycle);
     EXPECT_TRUE(silent(h, c));
+    h.s.wait(510);
+    EXPECT_EQ(h.at("panel23.objj")->currentFrame(), 2);
 }
 
 TEST(PuzzleClipLockCondition, Doorpuz2OpensWithItem39PickedUpButNotSelected) {

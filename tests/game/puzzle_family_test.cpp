@@ -126,7 +126,6 @@ struct RuleCase {
     const char* condition;
     int item;
     bool autoZoom = false;
-    bool staysArmed = false;
 };
 
 std::ostream& operator<<(std::ostream& o, const RuleCase& c) {
@@ -211,7 +210,7 @@ const std::vector<RuleCase>& ruleCases() {
         {"puzlefun6", 58, "cupk", 26, {9, 13, 9, 19, 19, 21}, "atleast hitpla", 0},
         {"puzlefun6", 59, "cupk", 26, {19, 1, 22, 5, 13, 5}, "flag 49", 49},
         {"puzlefun6", 66, "cupk", 4, {1, 2, 3, 4}, "flag 57", 57},
-        {"puzlefun6", 67, "cupk", 3, {1, 2, 3}, "none", 0, false, true},
+        {"puzlefun6", 67, "cupk", 3, {1, 2, 3}, "none", 0},
         {"puzlefun6", 68, "cupk", 10, {10, 7, 9, 3}, "flag 63", 63},
         {"puzlefun6", 69, "cupk", 26, {5, 19, 3, 1, 16, 5, 13, 5}, "zoom", 0},
         {"puzlefun6", 72, "cupk", 10, {2, 4, 3, 4}, "flag 67", 67},
@@ -362,16 +361,14 @@ TEST_P(PuzzleRules, OpensOnlyWithTheCombinationAndTheCondition) {
         EXPECT_EQ(traced(consumed), 0);
     }
     for (int i = 1; i <= n; ++i)
-        EXPECT_TRUE(c.staysArmed ? armed(dialPath(c.box, i)) : silent(dialPath(c.box, i))) << "s" << i;
+        EXPECT_TRUE(silent(dialPath(c.box, i))) << "s" << i;
     EXPECT_EQ(s.runtime().tweening(*room()), c.autoZoom);
 
     // Silenced dials ignore touches at once (before an auto zoom has moved the room away);
     // nothing is consumed twice.
     const int before = frame(dialPath(c.box, 1));
     tap(dialPath(c.box, 1));
-    if (!c.staysArmed) {
-        EXPECT_EQ(frame(dialPath(c.box, 1)), before);
-    }
+    EXPECT_EQ(frame(dialPath(c.box, 1)), before);
     EXPECT_EQ(traced(consumed), c.item ? 1 : 0);
 
     // The done frame comes 200 ms after the match.
@@ -626,9 +623,8 @@ INSTANTIATE_TEST_SUITE_P(PuzzleChainLevels, PuzzleChain,
                              return "level" + std::to_string(info.param.level);
                          });
 
-// Level 67 of puzlefun6: the three dials stay armed after the match, and a further match only
-// stops cupk at frame 2 again.
-TEST_F(PuzzleFixture, Level67KeepsItsThreeDialsArmed) {
+// Level 67 of puzlefun6: the match silences exactly its three dials, like every other level.
+TEST_F(PuzzleFixture, Level67SilencesItsThreeDials) {
     enterLevel(67);
     arm("puzlefun6");
     tap("cupk.s2");
@@ -636,12 +632,10 @@ TEST_F(PuzzleFixture, Level67KeepsItsThreeDialsArmed) {
     EXPECT_EQ(traced("click_fun6 solves level 67"), 1);
     s.wait(200);
     EXPECT_EQ(frame("cupk"), 2);
-    for (const char* d : {"cupk.s1", "cupk.s2", "cupk.s3"}) EXPECT_TRUE(armed(d)) << d;
+    for (const char* d : {"cupk.s1", "cupk.s2", "cupk.s3"}) EXPECT_TRUE(silent(d)) << d;
     tap("cupk.s3", 3);
     EXPECT_EQ(frame("cupk.s3"), 3);
-    EXPECT_EQ(traced("click_fun6 solves level 67"), 2);
-    s.wait(200);
-    EXPECT_EQ(frame("cupk"), 2);
+    EXPECT_EQ(traced("click_fun6 solves level 67"), 1);
 }
 
 // --- the success timer

@@ -18,6 +18,7 @@ using Strings = std::vector<std::string>;
 //   group  square 100,400 .. 200,500, its children's touches its own; child "part" covers 200,400 .. 300,500
 //   pill   rounded square 300,400 .. 400,500, corner radius 30
 //   outer  square at 500,400 at half size; its child "nested" covers 550,450 .. 600,500
+//   clear  fully transparent square 650,250 .. 750,350 (an invisible hotspot)
 class InputTest : public RuntimeTest {
 protected:
     void SetUp() override {
@@ -25,6 +26,9 @@ protected:
         auto pill = box(0, 0, 100, 100);
         pill.kind = rt::ShapeKind::RoundRect, pill.radius = 30;
         content.symbol("pill").elements.push_back(pill);
+        auto clear = box(0, 0, 100, 100);
+        clear.alpha = 0, clear.fill.color.a = 0;
+        content.symbol("clear").elements.push_back(clear);
 
         floor = add("sq", "floor");
         floor->setScaleX(8), floor->setScaleY(8);
@@ -45,6 +49,7 @@ protected:
         outer = add("sq", "outer", nullptr, 500, 400);
         outer->setScaleX(0.5), outer->setScaleY(0.5);
         nested = add("sq", "nested", outer, 100, 100);
+        add("clear", "clear", nullptr, 650, 250);
     }
 
     // Notes "LABEL TYPE on TARGET" and checks that the handler sees its own clip as the current target.
@@ -100,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Scene, HitTest,
                                            HitCase{"OnAChildOfAScaledParent", {575, 475}, "nested"},
                                            HitCase{"OnTheScaledParent", {520, 420}, "outer"},
                                            HitCase{"AwayFromAClipScaledToNothing", {700, 700}, "floor"},
+                                           HitCase{"OnAFullyTransparentShape", {700, 300}, "clear"},
                                            HitCase{"OnNothing", {900, 900}, ""}),
                          ByName{});
 

@@ -1,0 +1,196 @@
+#include "clips/containers.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "clips/spot_clips.h"
+#include "controller/mainclass.h"
+#include "door/level_scene.h"
+
+namespace clips {
+namespace {
+
+using M = game::Mainclass;
+using Levels = std::array<int, 4>;
+
+// The common row: placed under its family's name, armed 100 ms after frame 1, the reward (if
+// any) wired at once on frame 2, which stops the clip.
+constexpr ContainerRow box(const char* cls, ArmingCall arm, const char* as, int dials, int reward, Levels levels) {
+    return {cls, arm, int(kArmDelayMs), as, dials, reward, reward ? 2 : 0, false, true, 0, EndAction::None, "", levels};
+}
+constexpr ContainerRow cup(const char* cls, ArmingCall arm, int dials, int reward, Levels levels = {}) {
+    return box(cls, arm, "cup", dials, reward, levels);
+}
+constexpr ContainerRow cupk(const char* cls, ArmingCall arm, int dials, int reward, Levels levels = {}) {
+    return box(cls, arm, "cupk", dials, reward, levels);
+}
+
+// The variations, each a named change of the common row.
+constexpr ContainerRow armsAt0(ContainerRow r) {
+    r.armDelay = 0;
+    return r;
+}
+constexpr ContainerRow rewardAfter0(ContainerRow r) {
+    r.rewardDeferred = true;
+    return r;
+}
+// Frame 2 leaves the clip as it was sent there: the success stops it itself.
+constexpr ContainerRow keepsPlaying(ContainerRow r) {
+    r.doneStops = false;
+    return r;
+}
+// Frame 2 stops and plays on from frame 3 to `to`, where the clip stops (and offers its reward).
+constexpr ContainerRow playsOn(ContainerRow r, int to, EndAction action = EndAction::None) {
+    r.playOnTo = to;
+    r.endAction = action;
+    if (r.reward) r.rewardFrame = to;
+    return r;
+}
+constexpr ContainerRow holding(ContainerRow r, const char* children) {
+    r.children = children;
+    return r;
+}
+
+const ContainerRow kContainers[] = {
+    // clang-format off
+    // class, arming call, dials, reward item, levels where fixed
+    cup("dsryhtfhj_1339",       &M::puzlefun, 4, 0),
+    cup("fgfvgcopy6_1386",      &M::puzlefun, 4, 1),
+    keepsPlaying(cup("fgfvgcopy_1286", &M::puzlefun, 4, 1)),
+    cup("hjn_1522",             &M::puzlefun, 4, 1),
+    cup("kjjkmhkjhcopy3_1475",  &M::puzlefun, 4, 11),
+    keepsPlaying(cup("vgb_1405", &M::puzlefun, 4, 2)),
+
+    rewardAfter0(cup("bgvb_470", &M::puzlefun1, 3, 1)),
+    cup("bgvfhb_1359",          &M::puzlefun1, 3, 1),
+    armsAt0(cup("gfgv_833",     &M::puzlefun1, 3, 1)),
+    cup("ghg_1459",             &M::puzlefun1, 3, 8),
+    cup("jmjm_1419",            &M::puzlefun1, 5, 1, {19}),
+
+    cup("nhbgj_1327",           &M::puzlefun2, 3, 1, {26}),
+    cup("vxcvnxcvcopy_1048",    &M::puzlefun2, 3, 33, {46}),
+    cup("_8ULKUILIO_1062",      &M::puzlefun2, 4, 1),
+    cup("hjn_1194",             &M::puzlefun2, 4, 40),
+    cup("vxcvnxcvcopy6_1301",   &M::puzlefun2, 7, 1, {28}),
+
+    cupk("hjhj_1201",           &M::puzlefun3, 4, 0),
+    cupk("jjyhbjn_1099",        &M::puzlefun3, 4, 1),
+    cupk("r67u8s56duyfcopy_1248", &M::puzlefun3, 4, 21, {31}),
+    cupk("gbvhng_1054",         &M::puzlefun3, 5, 1, {46}),
+    cupk("vxcvnxcvcopy4_978",   &M::puzlefun3, 6, 8, {50}),
+
+    cup("ghbgh_904",            &M::puzlefun5, 3, 43),
+    cup("hbgh_762",             &M::puzlefun5, 3, 1),
+    cup("bgvgfbbhvh_824",       &M::puzlefun5, 4, 8),
+    cup("cpcopy7_934",          &M::puzlefun5, 4, 1),
+    cup("gbf_871",              &M::puzlefun5, 4, 48),
+    cup("ghbjcopy_946",         &M::puzlefun5, 4, 42),
+    playsOn(cup("hgbnjjyh_921", &M::puzlefun5, 4, 1), 11),
+    cup("hghj_718",             &M::puzlefun5, 4, 62),
+    holding(cup("hjnhbg_732",   &M::puzlefun5, 4, 0), "hitpla"),
+    cup("jhjjk_674",            &M::puzlefun5, 4, 65),
+    cup("jjyhbjncopy_639",      &M::puzlefun5, 4, 67, {72}),
+    cup("vxcvnxcvcopy11_1552",  &M::puzlefun5, 4, 56),
+    cup("vxcvnxcvcopy15_746",   &M::puzlefun5, 4, 57, {66}),
+
+    cupk("fuidty8icopy2_727",   &M::puzlefun6, 3, 59, {67}),
+    cupk("fgfvgcopy5_751",      &M::puzlefun6, 4, 1, {52, 66, 68, 72}),
+    cupk("jhycopy4_612",        &M::puzlefun6, 5, 1, {74}),
+    cupk("gfhcopy_959",         &M::puzlefun6, 6, 8),
+    cupk("jhycopy2_858",        &M::puzlefun6, 6, 1),
+    playsOn(cupk("nxbvncbvcopy_845", &M::puzlefun6, 6, 0, {59}), 7, EndAction::ShowHitplaAndAutoZoom),
+    cupk("ghbnghcopy_697",      &M::puzlefun6, 8, 64, {69}),
+
+    cup("cpcopy_104",           &M::puzlefun8, 3, 0, {98}),
+    cup("bgvh_532",             &M::puzlefun8, 4, 73),
+    cup("fgfvgcopy6_185",       &M::puzlefun8, 4, 2),
+    cup("hgbhn_345",            &M::puzlefun8, 4, 0),
+    cup("hghnb_214",            &M::puzlefun8, 4, 1),
+    cup("hjncopy4_42",          &M::puzlefun8, 4, 100),
+    cup("hnh_153",              &M::puzlefun8, 4, 92, {95}),
+    holding(cup("jmnmk_128",    &M::puzlefun8, 4, 1, {97}), "ss1 ss2 ss3 ss4"),
+    cup("kjjkmhkjhcopy4_379",   &M::puzlefun8, 4, 80),
+    cup("vxcvnxcvcopy23_431",   &M::puzlefun8, 4, 78),
+    cup("vxcvnxcvcopy29_204",   &M::puzlefun8, 4, 90),
+    cup("ghbgbt_452",           &M::puzlefun8, 5, 77),
+    cup("hghcopy5_514",         &M::puzlefun8, 5, 1),
+    holding(cup("nhgbhncopy_169", &M::puzlefun8, 6, 1, {94}), "zs"),
+    cup("hgcopy8_317",          &M::puzlefun8, 11, 1, {88}),
+
+    cupk("ghbnghcopy5_141",     &M::puzlefun9, 3, 1),
+    cupk("hgbh_1514",           &M::puzlefun9, 3, 1),
+    cupk("hghn_369",            &M::puzlefun9, 3, 83),
+    cupk("jhgjfvfcopy4_478",    &M::puzlefun9, 3, 27),
+    cupk("njhjn_352",           &M::puzlefun9, 3, 0),
+    cupk("nmjhnjm_330",         &M::puzlefun9, 3, 73),
+    cupk("vxcvnxcvcopy33_98",   &M::puzlefun9, 3, 99, {98}),
+    cupk("fgfvgcopy11_180",     &M::puzlefun9, 4, 1, {87, 93}),
+    cupk("fgfvgcopy8_497",      &M::puzlefun9, 6, 1, {78}),
+    cupk("gvfcdgfc_173",        &M::puzlefun9, 6, 49, {94}),
+    cupk("vxcvnxcvcopy21_506",  &M::puzlefun9, 6, 74, {77}),
+    cupk("jhjncopy2_405",       &M::puzlefun9, 9, 1, {83}),
+    // clang-format on
+};
+
+}  // namespace
+
+std::span<const ContainerRow> containerCatalogue() {
+    return kContainers;
+}
+
+const ContainerRow* containerRow(const char* className) {
+    for (const ContainerRow& row : kContainers)
+        if (std::strcmp(row.className, className) == 0) return &row;
+    return nullptr;
+}
+
+void Container::construct() {
+    holdLastFrame(*this);
+    onFrame(1, [this] {
+        stop();
+        later(row_.armDelay, [this] { arm(); });
+    });
+    if (row_.scriptsFrame2()) onFrame(2, [this] { frame2(); });
+    if (row_.playOnTo > 2) onFrame(row_.playOnTo, [this] { lastFrame(); });
+}
+
+void Container::arm() {
+    // The arming call passes nothing: the controller finds the dials under this clip's name.
+    if (M* m = controller()) std::invoke(row_.arm, m);
+}
+
+void Container::frame2() {
+    if (row_.doneStops) stop();
+    if (row_.playOnTo > 2) {
+        gotoAndPlay(3);
+        return;
+    }
+    offerReward();
+}
+
+void Container::lastFrame() {
+    if (row_.endAction == EndAction::ShowHitplaAndAutoZoom) {
+        if (rt::Clip* hitpla = roomClip("hitpla")) hitpla->setVisible(true);
+        M* m = controller();
+        if (auto* scene = m ? rt::as<door::LevelScene>(m->bgClip.get()) : nullptr) scene->autobackfun();
+    }
+    stop();
+    if (row_.rewardFrame == row_.playOnTo) offerReward();
+}
+
+void Container::offerReward() {
+    int item = row_.reward;
+    if (!item) return;
+    if (row_.rewardDeferred)
+        later(0, [this, item] { offer(item); });
+    else
+        offer(item);
+}
+
+void registerContainers(rt::ClassRegistry& reg) {
+    for (const ContainerRow& row : kContainers)
+        reg.add(row.className, [&row] { return std::make_shared<Container>(row); });
+}
+
+}  // namespace clips

@@ -1,0 +1,133 @@
+// The room validator over tests/fixtures/rooms_faults: a content of its own in which each drawn
+// room breaks one rule once. Only the fixture's levels are looked at (the others have no scene).
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/platform/temp_dir.h"
+#include "tools/room_model.h"
+
+namespace {
+
+using platform::testing::testName;
+
+const std::string kFaults = std::string(DOORS_SOURCE_DIR) + "/tests/fixtures/rooms_faults";
+
+const rooms::Content& faults() {
+    static std::unique_ptr<rooms::Content> c = rooms::loadRooms(kFaults);
+    return *c;
+}
+
+const std::vector<rooms::Finding>& findings() {
+    static std::vector<rooms::Finding> f = rooms::validateRooms(faults());
+    return f;
+}
+
+std::vector<rooms::Finding> of(int level) {
+    std::vector<rooms::Finding> out;
+    for (const rooms::Finding& f : findings())
+        if (f.level == level) out.push_back(f);
+    return out;
+}
+
+std::string show(const std::vector<rooms::Finding>& fs) {
+    std::string s;
+    for (const rooms::Finding& f : fs) s += rooms::formatFinding(f) + "\n";
+    return s.empty() ? "no findings\n" : s;
+}
+
+struct Fault {
+    const char* rule;
+    int level;
+    std::string clip;
+    std::string message;  // a part of it
+    friend void PrintTo(const Fault& f, std::ostream* os) { *os << f.rule << " in room " << f.level; }
+};
+
+class Validator : public testing::TestWithParam<Fault> {};
+
+TEST_P(Validator, FindsTheOneFaultOfItsRoom) {
+    const Fault& f = GetParam();
+    std::vector<rooms::Finding> got = of(f.level);
+    ASSERT_EQ(got.size(), 1u) << show(got);
+    EXPECT_EQ(got[0].rule, f.rule) << show(got);
+    EXPECT_EQ(got[0].clip, f.clip) << show(got);
+    EXPECT_NE(got[0].message.find(f.message), std::string::npos) << show(got);
+    EXPECT_FALSE(got[0].where.empty()) << show(got);
+}
+
+const Fault kFaults_[] = {
+    {"scene", 1, "stop_mc", "places no stop_mc"},
+    {"scene", 2, "baseImage", "places room.2 as baseImage, not fx.other2"},
+    {"class", 3, "gadget", "no_such_class_1"},
+    {"auto-zoom", 4, "ct1", "level 4 has none"},
+    {"no-rule", 5, "cup", "no combination rule at level 5"},
+    {"exit", 6, "", "no boy_mc"},
+    {"zoom-flag", 7, "lock", "doorpuz5 needs the zoom flag"},
+    {"unique-name", 9, "tv", "a second tv"},
+    {"tie", 10, "lever", "belongs to level 21"},
+    {"needs-item", 11, "", "the level key"},
+    {"one-cup", 12, "cup", "a second cup"},
+    {"placed-as", 13, "ct9", "ct1"},
+    {"offer", 16, "shelf", "holds no thing17"},
+    {"offered-twice", 18, "shelf.thing1", "item 1 is offered again"},
+    {"covered", 20, "thing1", "under boy_mc"},
+    {"condition", 22, "cup", "hitpla"},
+    {"stopped", 23, "tv", "place it stopped"},
+    {"placement", 25, "shelf", "# placement: jnhmkjnk_1347 at shelf"},
+    {"panel-once", 29, "", "room 27 of stage 2 uses it already"},
+    {"walkthrough", 30, "", "rooms/level30.walk"},
+    {"panel", 31, "", "panel10.objj is a plain clip"},
+    {"clue", 82, "cup", "clue.82.cup"},
+    {"dials", 83, "cup.s4", "cycles through 5"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rooms, Validator, testing::ValuesIn(kFaults_),
+                         [](const testing::TestParamInfo<Fault>& i) {
+                             return testName(std::string(i.param.rule) + "_room_" + std::to_string(i.param.level));
+                         });
+
+TEST(Validator, TheRoomThatBreaksNothingHasNoFinding) {
+    EXPECT_TRUE(of(14).empty()) << show(of(14));
+    EXPECT_TRUE(of(27).empty()) << show(of(27));  // the first of the stage to use panel17
+}
+
+TEST(Validator, APlainRoomGetsOnlyTheBasicChecks) {
+    // Room 1's tv plays by itself, which a drawn room may not; a plain room is not held to it.
+    for (const rooms::Finding& f : of(1)) EXPECT_EQ(f.rule, "scene") << show(of(1));
+    EXPECT_FALSE(faults().room(1).drawn);
+}
+
+TEST(Validator, EveryRuleHasItsFixture) {
+    std::set<std::string> rules;
+    for (const rooms::Finding& f : findings()) rules.insert(f.rule);
+    std::set<std::string> shown;
+    for (const Fault& f : kFaults_) shown.insert(f.rule);
+    EXPECT_EQ(rules, shown);
+}
+
+// The clip file conventions, as the tools find them.
+TEST(RoomModel, ReadsTheConventionsOfARoom) {
+    const rooms::Room& r = faults().room(4);
+    EXPECT_TRUE(r.drawn);
+    EXPECT_EQ(r.roomFile, "rooms/level04.clip");
+    EXPECT_EQ(r.walkFile, "rooms/level04.walk");
+    ASSERT_FALSE(r.tree.empty());
+    EXPECT_EQ(r.tree.root().symbol->name, "room.4");
+    ASSERT_EQ(r.placements.size(), 4u);
+    EXPECT_EQ(r.placements[0].className, "hgb_1131");
+    EXPECT_EQ(r.placements[0].path, "hitpla");
+    EXPECT_EQ(r.placements[0].reason, "holds the three socket items and the key");
+    const rooms::Node* holder = r.tree.find("hitpla");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->kind, rooms::Kind::Holder);
+    std::vector<rooms::Offer> offers = rooms::offersOf(r.tree, *holder);
+    ASSERT_EQ(offers.size(), 4u);
+    EXPECT_EQ(offers[3].item, 1);
+    EXPECT_EQ(offers[3].frame, 2);
+    EXPECT_GE(offers[3].thing, 0);
+    EXPECT_EQ(rooms::spotOf(*r.tree.find("ct2")), 5);
+    EXPECT_EQ(faults().lib->values.at("clue.14.cup"), "the note over the box: 4 2 1 4");
+}
+
+}  // namespace
