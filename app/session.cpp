@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/traced_store.h"
@@ -18,6 +19,25 @@ struct HeadlessSession::Impl {
     std::unique_ptr<platform::TtfTextPainter> text;
 };
 
+namespace {
+
+// Points each level scene's baseImage at the plain room of its stage.
+void usePlainRooms(rt::Library& lib) {
+    for (auto& [name, sym] : lib.symbols) {
+        const std::string prefix = "door.level";
+        if (sym->className.rfind(prefix, 0) != 0) continue;
+        int level = std::atoi(sym->className.c_str() + prefix.size());
+        std::string plain = "plain_room_" + std::to_string((level - 1) / 25 + 1);
+        if (level < 1 || level > 100 || !lib.find(plain)) continue;
+        auto copy = std::make_shared<rt::Symbol>(*sym);
+        for (auto& el : copy->elements)
+            if (auto* d = std::get_if<rt::ChildDef>(&el); d && d->name == "baseImage") d->symbol = plain;
+        sym = copy;
+    }
+}
+
+}  // namespace
+
 std::string HeadlessSession::defaultContentDir() {
     return std::string(DOORS_SOURCE_DIR) + "/assets";
 }
@@ -29,6 +49,7 @@ HeadlessSession::HeadlessSession(const SessionOptions& o) : impl_(std::make_uniq
     game::registerGameClasses(registry_);
     if (o.extraClasses) o.extraClasses(registry_);
     library_ = rt::loadContent(o.content.empty() ? defaultContentDir() : o.content);
+    if (o.plainRooms) usePlainRooms(*library_);
     fakes_->app.total = library_->bytesTotal;
     fakes_->app.loaded = library_->bytesTotal;
     rt::Services s = fakes_->services();

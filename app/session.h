@@ -17,6 +17,9 @@ struct SessionOptions {
     std::string storeDir;  // empty: the fakes' in-memory store
     uint64_t seed = 1;
     bool echoTrace = false;
+    // Every level shows its stage's plain room (the boy, the door and the key) in place of its
+    // drawn room: for tests of the level flow that must not depend on how a room is drawn.
+    bool plainRooms = false;
     // Extra classes (tests register fixtures here), after the game's own.
     std::function<void(rt::ClassRegistry&)> extraClasses;
 };

@@ -140,9 +140,7 @@ std::span<const ContainerRow> containerCatalogue() {
 }
 
 const ContainerRow* containerRow(const char* className) {
-    for (const ContainerRow& row : kContainers)
-        if (std::strcmp(row.className, className) == 0) return &row;
-    return nullptr;
+    return findRow<ContainerRow>(kContainers, className);
 }
 
 void Container::construct() {

@@ -1,4 +1,5 @@
 #include "clips/doorpuz.h"
+#include "clips/scene_clip.h"
 
 #include <cstring>
 #include <memory>
@@ -27,9 +28,7 @@ std::span<const DoorpuzRow> doorpuzCatalogue() {
 }
 
 const DoorpuzRow* doorpuzRow(const char* className) {
-    for (const DoorpuzRow& row : kLocks)
-        if (std::strcmp(row.className, className) == 0) return &row;
-    return nullptr;
+    return findRow<DoorpuzRow>(kLocks, className);
 }
 
 void doorpuz::construct() {

@@ -2,7 +2,9 @@
 // What every scene clip shares: a clip drawn into a room or a close-up panel whose behaviour is a
 // few frame scripts. A scene clip keeps no game state (its state is its current frame); it only
 // hands its named children to the controller and acts on the room at fixed moments.
+#include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "runtime/clip.h"
@@ -12,6 +14,14 @@ class Mainclass;
 }
 
 namespace clips {
+
+// The catalogue row of a class, or nullptr.
+template <class Row>
+const Row* findRow(std::span<const Row> rows, const char* className) {
+    for (const Row& row : rows)
+        if (std::strcmp(row.className, className) == 0) return &row;
+    return nullptr;
+}
 
 class SceneClip : public rt::Clip {
 protected:

@@ -81,9 +81,7 @@ std::span<const SpotClipRow> spotClipCatalogue() {
 }
 
 const SpotClipRow* spotClipRow(const char* className) {
-    for (const SpotClipRow& row : kSpots)
-        if (std::strcmp(row.className, className) == 0) return &row;
-    return nullptr;
+    return findRow<SpotClipRow>(kSpots, className);
 }
 
 void holdLastFrame(rt::Clip& clip) {

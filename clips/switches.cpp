@@ -104,9 +104,7 @@ std::span<const SwitchRow> switchCatalogue() {
 }
 
 const SwitchRow* findSwitch(const char* className) {
-    for (const SwitchRow& row : kSwitches)
-        if (std::strcmp(row.className, className) == 0) return &row;
-    return nullptr;
+    return findRow<SwitchRow>(kSwitches, className);
 }
 
 void SelfSteppingSwitch::construct() {

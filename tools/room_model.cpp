@@ -447,6 +447,121 @@ bool addressedName(const std::string& name) {
     return namedByTables().count(name) > 0;
 }
 
+namespace {
+
+namespace items = game::items;
+
+// --- level ties: where the rules put a class, so that no placement line needs to say why
+
+// The items a class offers, by its catalogue row, wherever it is drawn.
+std::vector<int> rowOffers(const std::string& cls) {
+    std::vector<int> out;
+    auto add = [&](int i) {
+        if (i > 0) out.push_back(i);
+    };
+    for (const clips::RoomLayerRow& r : clips::roomLayerCatalogue())
+        if (cls == r.className) for (int i : r.items) add(i);
+    if (const clips::SpotClipRow* r = clips::spotClipRow(cls.c_str())) add(r->frame1Item), add(r->reward.item);
+    if (const clips::ContainerRow* r = clips::containerRow(cls.c_str())) add(r->reward);
+    if (const clips::SwitchRow* r = clips::findSwitch(cls.c_str()))
+        for (const clips::SwitchFrame& f : r->frames) add(f.offers);
+    for (const clips::RevealRow& r : clips::revealCatalogue())
+        if (cls == r.className) add(r.reward);
+    for (const clips::HolderRow& r : clips::holderCatalogue())
+        if (cls == r.className) {
+            for (int i : r.items) add(i);
+            add(r.doneOffer);
+        }
+    return out;
+}
+
+std::vector<std::string> allClasses() {
+    std::vector<std::string> out;
+    for (const clips::RoomLayerRow& r : clips::roomLayerCatalogue()) out.push_back(r.className);
+    for (const clips::SpotClipRow& r : clips::spotClipCatalogue()) out.push_back(r.className);
+    for (const clips::ContainerRow& r : clips::containerCatalogue()) out.push_back(r.className);
+    for (const clips::SwitchRow& r : clips::switchCatalogue()) out.push_back(r.className);
+    for (const clips::RevealRow& r : clips::revealCatalogue()) out.push_back(r.className);
+    for (const clips::HolderRow& r : clips::holderCatalogue()) out.push_back(r.className);
+    return out;
+}
+
+// The items a level's combination rules need: the items they test or consume, those that open
+// and solve the panel contents they read, and those that fill the clips they read.
+std::set<int> rulesNeed(int level) {
+    std::set<int> need;
+    for (int f = 0; f < dials::kFamilies; ++f) {
+        const dials::Rule* r = ruleAt(dials::FamilyId(f), level);
+        if (!r) continue;
+        if (r->condition.item) need.insert(r->condition.item);
+        if (r->item) need.insert(r->item);
+        std::vector<std::string> read = r->condition.clips;
+        if (r->condition.kind == dials::Cond::PanelContent) {
+            need.insert(panelItem(panelNumber(r->condition.panel)));
+            read.push_back(r->condition.panel + ".objj");
+        }
+        // The items that solve a panel content or fill a socket the rule reads (not those that
+        // merely play a clip it reads: many items do).
+        for (const items::UseRule& u : items::useRules())
+            if (u.clip && (u.socket || u.scope == items::Scope::Page) && std::find(read.begin(), read.end(), u.clip) != read.end())
+                need.insert(u.items.begin(), u.items.end());
+    }
+    return need;
+}
+
+// A container offers its reward only where its family has a rule with its number of dials.
+bool opensAt(const clips::ContainerRow& c, int level) {
+    auto f = familyOf(c.arm);
+    const dials::Rule* r = f ? ruleAt(*f, level) : nullptr;
+    return r && int(r->targets.size()) == c.dials;
+}
+
+}  // namespace
+
+std::set<int> tiedLevels(const std::string& cls) {
+    static std::map<std::string, std::set<int>> ties = [] {
+        std::map<std::string, std::set<int>> t;
+        for (const clips::SpotClipRow& r : clips::spotClipCatalogue())
+            if (r.level) t[r.className].insert(r.level);
+        for (const clips::SwitchRow& r : clips::switchCatalogue())
+            if (r.level) t[r.className].insert(r.level);
+        for (const clips::ContainerRow& r : clips::containerCatalogue())
+            for (int l : r.levels)
+                if (l) t[r.className].insert(l);
+        std::vector<std::string> classes = allClasses();
+        for (int level = 1; level <= door::kLevelCount; ++level) {
+            // The only offer of an item the level's rules need.
+            for (int item : rulesNeed(level)) {
+                std::vector<std::string> by;
+                for (const std::string& c : classes) {
+                    std::vector<int> o = rowOffers(c);
+                    if (std::find(o.begin(), o.end(), item) == o.end()) continue;
+                    const clips::ContainerRow* box = clips::containerRow(c.c_str());
+                    if (!box || opensAt(*box, level)) by.push_back(c);
+                }
+                if (by.size() == 1) t[by[0]].insert(level);
+            }
+            // The only dial container of its family whose dials fit the level's rule; a layer
+            // whose family's dials lie on the layer at this level (how many is its drawing's
+            // business, which the dials check holds to the rule).
+            for (int f = 0; f < dials::kFamilies; ++f) {
+                const dials::Rule* r = ruleAt(dials::FamilyId(f), level);
+                if (!r) continue;
+                std::vector<std::string> fit;
+                for (const clips::ContainerRow& c : clips::containerCatalogue())
+                    if (familyOf(c.arm) == dials::FamilyId(f) && opensAt(c, level)) fit.push_back(c.className);
+                if (fit.size() == 1) t[fit[0]].insert(level);
+                for (const clips::RoomLayerRow& l : clips::roomLayerCatalogue())
+                    if (familyOf(l.arm) == dials::FamilyId(f) && r->container == dials::Box::Room) t[l.className].insert(level);
+            }
+        }
+        return t;
+    }();
+    auto it = ties.find(cls);
+    return it == ties.end() ? std::set<int>{} : it->second;
+}
+
+
 std::string formatFinding(const Finding& f) {
     std::string s = "room " + std::to_string(f.level) + ": ";
     s += f.clip.empty() ? std::string("-") : f.clip;

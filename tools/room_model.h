@@ -167,6 +167,13 @@ int panelItem(int panel);
 // "panel17" -> 17; 0 for other names.
 int panelNumber(const std::string& name);
 
+// The levels to which the rules tie a class: the levels its catalogue row names, the levels whose
+// combination rules need an item that only it offers (a dial container offers only where its
+// dials fit the rule), those where it is the only dial container of its family whose dials fit
+// the rule, and for a layer that arms dials on itself, the levels whose rule reads such dials.
+// A tied class needs no placement line; it may still be drawn elsewhere.
+std::set<int> tiedLevels(const std::string& className);
+
 // Instance names the rules, the catalogues and the protocol address; a second instance of one of
 // these names in the same clip is never found.
 bool addressedName(const std::string& name);

@@ -58,33 +58,23 @@ rt::Rect shapeBox(const rt::ShapeDef& sh) {
     return {x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad};
 }
 
-// One shape as painted: where, and whose.
+// One shape as painted: where, and which of the room's nodes draws it.
 struct Painted {
     const rt::ShapeDef* shape;
     rt::Matrix toStage;
-    int node;           // the room's node that draws it; -1 for the scene's own parts
-    std::string owner;  // for those: "hit2", "back_btn"
+    int node;
 };
 
 class Paint {
 public:
-    explicit Paint(const Content& c, const Room& r) : c_(c), r_(r) {}
+    explicit Paint(const Room& r) : r_(r) {}
 
-    // Everything that takes touches when the level has started, bottom first.
+    // What the room draws when the level has started, bottom first, in the scene's coordinates.
+    // The scene's zoom spots lie over it too, but they hide while zoomed in: a detail under its
+    // own zoom spot is touched after zooming in.
     std::vector<Painted> list() {
         std::vector<Painted> out;
-        if (!r_.scene) return out;
-        for (const rt::Element& el : r_.scene->elements) {
-            const auto* def = std::get_if<rt::ChildDef>(&el);
-            if (!def || !def->span.covers(1, r_.scene->frames)) continue;
-            rt::Matrix m = matrixOf(*def, 1);
-            if (def == r_.baseImage) {
-                if (!r_.tree.empty()) room(0, m, out);
-            } else if (def->visible && def->name != "back_btn" && def->name != "stop_mc") {
-                // The scene hides its back button and its blocker when it starts.
-                plain(c_.lib->find(def->symbol), def->startFrame.value_or(1), m, def->name, out);
-            }
-        }
+        if (r_.baseImage && !r_.tree.empty()) room(0, matrixOf(*r_.baseImage, 1), out);
         return out;
     }
 
@@ -101,7 +91,7 @@ private:
         size_t k = 0;
         for (const rt::Element& el : n.symbol->elements) {
             if (const auto* sh = std::get_if<rt::ShapeDef>(&el)) {
-                if (sh->span.covers(frame, n.frames())) out.push_back({sh, m, id, ""});
+                if (sh->span.covers(frame, n.frames())) out.push_back({sh, m, id});
             } else if (const auto* def = std::get_if<rt::ChildDef>(&el)) {
                 while (k < n.children.size() && r_.tree.at(n.children[k]).def != def) ++k;
                 if (k < n.children.size() && def->span.covers(frame, n.frames())) room(n.children[k], m * matrixOf(*def, frame), out);
@@ -109,22 +99,8 @@ private:
         }
     }
 
-    void plain(const rt::Symbol* sym, int frame, const rt::Matrix& m, const std::string& owner, std::vector<Painted>& out, int depth = 0) {
-        if (!sym || depth > 20) return;
-        for (const rt::Element& el : sym->elements) {
-            if (const auto* sh = std::get_if<rt::ShapeDef>(&el)) {
-                if (sh->span.covers(frame, sym->frames)) out.push_back({sh, m, -1, owner});
-            } else if (const auto* def = std::get_if<rt::ChildDef>(&el)) {
-                if (def->visible && def->span.covers(frame, sym->frames))
-                    plain(c_.lib->find(def->symbol), def->startFrame.value_or(1), m * matrixOf(*def, frame), owner, out, depth + 1);
-            }
-        }
-    }
-
-    const Content& c_;
     const Room& r_;
 };
-
 
 class Checker {
 public:
@@ -154,7 +130,6 @@ public:
         needs();
         conditions();
         stopped();
-        ties();
         placements();
         walkthrough();
     }
@@ -181,7 +156,8 @@ private:
     const Tree& tree() const { return r_->tree; }
 
     void add(const Node* n, const std::string& rule, const std::string& msg) {
-        out_.push_back({r_->level, n ? n->label() : "", rule, msg, n ? c_.where(*n) : r_->roomFile});
+        std::string where = n ? c_.where(*n) : r_->drawn || !r_->scene ? r_->roomFile : c_.relative(r_->scene->file);
+        out_.push_back({r_->level, n ? n->label() : "", rule, msg, where});
     }
     void addAt(const std::string& clip, const std::string& rule, const std::string& msg, const std::string& where) {
         out_.push_back({r_->level, clip, rule, msg, where});
@@ -482,12 +458,12 @@ private:
         }
         std::sort(targets.begin(), targets.end());
         targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
-        std::vector<Painted> painted = Paint(c_, *r_).list();
+        std::vector<Painted> painted = Paint(*r_).list();
         for (int t : targets) {
             rt::Rect box;
             bool any = false;
             for (const Painted& p : painted)
-                if (p.node >= 0 && tree().under(p.node, t)) {
+                if (tree().under(p.node, t)) {
                     box = any ? box.united(p.toStage.apply(shapeBox(*p.shape))) : p.toStage.apply(shapeBox(*p.shape));
                     any = true;
                 }
@@ -495,10 +471,11 @@ private:
             rt::Point mid{box.x + box.w / 2, box.y + box.h / 2};
             for (auto it = painted.rbegin(); it != painted.rend(); ++it) {
                 if (!it->toStage.invertible() || !rt::shapeHit(*it->shape, it->toStage.inverted().apply(mid))) continue;
-                if (it->node >= 0 && tree().under(it->node, t)) break;
-                std::string over = it->node >= 0 ? tree().at(it->node).label() : it->owner;
-                add(&tree().at(t), "covered", "the middle of " + tree().at(t).label() + " lies under " + over +
-                                                  ", which takes the touch");
+                if (tree().under(it->node, t)) break;
+                int over = it->node;
+                while (over > 0 && tree().at(over).name.empty()) over = tree().at(over).parent;
+                add(&tree().at(t), "covered", "the middle of " + tree().at(t).label() + " lies under " +
+                                                  tree().at(over).label() + ", which takes the touch");
                 break;
             }
         }
@@ -698,48 +675,58 @@ private:
         }
     }
 
-    // Plain clips the rules read must show frame 1 until code moves them.
+    // The plain clips whose frame the rules and the classes read: they must show frame 1 until
+    // code moves them.
+    static const std::set<std::string>& frameRead() {
+        static const std::set<std::string> names = [] {
+            std::set<std::string> n = {"boy_mc"};
+            for (int f = 0; f < dials::kFamilies; ++f)
+                for (const dials::Rule& r : dials::family(dials::FamilyId(f)).rules)
+                    for (const std::string& c : r.condition.clips)
+                        for (size_t at = 0; at <= c.size();) {
+                            size_t dot = std::min(c.find('.', at), c.size());
+                            n.insert(c.substr(at, dot - at));
+                            at = dot + 1;
+                        }
+            for (const items::UseRule& u : items::useRules())
+                if (u.only.clip) n.insert(u.only.clip);
+            for (const clips::SwitchRow& r : clips::switchCatalogue())
+                if (r.gate.roomClip) n.insert(r.gate.roomClip);
+            for (const clips::DoorpuzRow& r : clips::doorpuzCatalogue())
+                if (r.conditionClip) n.insert(r.conditionClip);
+            return n;
+        }();
+        return names;
+    }
+
     void stopped() {
         for (const Node& n : tree().nodes) {
-            if (n.kind != Kind::Plain || n.frames() < 2 || !addressedName(n.name) || n.startsStopped()) continue;
-            if (n.name.size() > 1 && n.name[0] == 's' && std::isdigit((unsigned char)n.name[1])) continue;  // dials: checked with them
+            if (n.kind != Kind::Plain || n.frames() < 2 || !frameRead().count(n.name) || n.startsStopped()) continue;
             add(&n, "stopped", n.name + " has " + std::to_string(n.frames()) +
                                    " frames and plays by itself; the rules read its frame: place it stopped");
         }
     }
 
-    void ties() {
-        int level = r_->level;
-        for (const Node& n : tree().nodes) {
-            std::vector<int> at;
-            if (n.spot && n.spot->level) at.push_back(n.spot->level);
-            if (n.sw && n.sw->level) at.push_back(n.sw->level);
-            if (n.container)
-                for (int l : n.container->levels)
-                    if (l) at.push_back(l);
-            if (at.empty() || std::find(at.begin(), at.end(), level) != at.end()) continue;
-            std::string list;
-            for (int l : at) list += (list.empty() ? "" : ", ") + std::to_string(l);
-            add(&n, "tie", n.className + " belongs to level " + list + " by the rules, not to " + levelName());
-        }
-    }
-
-    // A class whose level the catalogue does not fix: the designer chose this room for it.
-    static bool chosen(const Node& n) {
+    // A class the rules do not tie to this level: the designer chose this room for it.
+    bool chosen(const Node& n) const {
         switch (n.kind) {
-            case Kind::RoomLayer: return n.className != clips::kPlainRoomClass;
-            case Kind::Spot: return n.spot->level == 0 && n.className != clips::kExitDoorClass;
-            case Kind::Switch: return n.sw->level == 0;
+            case Kind::RoomLayer:
+                if (n.className == clips::kPlainRoomClass || n.className == clips::kBareRoomClass) return false;
+                break;
+            case Kind::Spot:
+                if (n.className == clips::kExitDoorClass) return false;
+                break;
+            case Kind::Switch:
             case Kind::Container:
-                return std::all_of(n.container->levels.begin(), n.container->levels.end(), [](int l) { return l == 0; });
             case Kind::Reveal:
             case Kind::Holder:
             case Kind::Blink:
             case Kind::Lock:
             case Kind::PathPuzzle:
-            case Kind::TileSwap: return true;
+            case Kind::TileSwap: break;
             default: return false;
         }
+        return !tiedLevels(n.className).count(r_->level);
     }
 
     void placements() {

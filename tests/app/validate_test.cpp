@@ -65,7 +65,6 @@ const Fault kFaults_[] = {
     {"exit", 6, "", "no boy_mc"},
     {"zoom-flag", 7, "lock", "doorpuz5 needs the zoom flag"},
     {"unique-name", 9, "tv", "a second tv"},
-    {"tie", 10, "lever", "belongs to level 21"},
     {"needs-item", 11, "", "the level key"},
     {"one-cup", 12, "cup", "a second cup"},
     {"placed-as", 13, "ct9", "ct1"},
@@ -105,6 +104,35 @@ TEST(Validator, EveryRuleHasItsFixture) {
     for (const Fault& f : kFaults_) shown.insert(f.rule);
     EXPECT_EQ(rules, shown);
 }
+
+struct Tie {
+    const char* className;
+    std::set<int> levels;
+    friend void PrintTo(const Tie& t, std::ostream* os) { *os << t.className; }
+};
+
+class LevelTie : public testing::TestWithParam<Tie> {};
+
+// Read from the catalogues and the rule tables: by a catalogue's level, by the only offer of an
+// item a rule needs, by the only class whose dials fit a rule.
+TEST_P(LevelTie, FollowsFromTheRules) {
+    EXPECT_EQ(rooms::tiedLevels(GetParam().className), GetParam().levels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, LevelTie,
+    testing::Values(Tie{"dfthgtyj_1283", {3}},           // only offer of item 3
+                    Tie{"dsyhgfthn_994", {5, 17, 24}},   // dials on the layer; items 5 and 6 at 5
+                    Tie{"ruyhtiuj_1435", {5, 17, 24}},   // dials on the layer: how many is its drawing's
+                    Tie{"jmjm_1419", {19}},              // the only five-dial box of its family
+                    Tie{"lo__locopy2_1210", {34}},       // item 23 solves panel10's content
+                    Tie{"fujtguijyikuh_842", {59}},      // item 49: the other offer does not open at 59
+                    Tie{"kjgb_443", {81}},               // item 74: at 77 a container offers it too
+                    Tie{"fgfvgcopy5_751", {52, 66, 68, 72}},
+                    Tie{"gvbh_123", {97}},               // fills the sockets the rule of 97 reads
+                    Tie{"hjn_1194", {}},                 // a group of levels: the designer chooses
+                    Tie{"jnhmkjnk_1347", {}}),
+    [](const testing::TestParamInfo<Tie>& i) { return testName(i.param.className); });
 
 // The clip file conventions, as the tools find them.
 TEST(RoomModel, ReadsTheConventionsOfARoom) {

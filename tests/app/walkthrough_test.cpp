@@ -3,7 +3,9 @@
 // that fail in the ways a room can fail.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "app/walkthrough.h"
@@ -49,10 +51,24 @@ std::string text(const Played& r) {
     return s;
 }
 
+// The game's own rooms change as they are drawn: a level of assets/ plays as "solved" once its
+// room has a walkthrough, as "plain" before.
+bool drawnInAssets(int level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/rooms/level%02d.walk", level);
+    return fs::exists(kAssets + name);
+}
+
+int firstPlainLevel() {
+    for (int level = 1; level <= 100; ++level)
+        if (!drawnInAssets(level) && level != 14 && level != 15 && level != 60 && level != 75) return level;
+    return 0;
+}
+
 struct OneRoom {
     const char* name;
-    std::string level;
-    std::vector<std::string> lines;  // the whole output
+    int level;                       // 0: the first plain level of the game
+    std::vector<std::string> lines;  // the whole output; "{as drawn}": the line of a level of assets/
     int code;
     bool fileStore = false;
     friend void PrintTo(const OneRoom& c, std::ostream* os) { *os << c.name; }
@@ -61,45 +77,62 @@ struct OneRoom {
 class WalkthroughOf : public testing::TestWithParam<OneRoom> {};
 
 TEST_P(WalkthroughOf, PrintsItsLineAndTheCount) {
-    const OneRoom& c = GetParam();
-    Played r = run(c.level, c.fileStore);
+    OneRoom c = GetParam();
+    if (c.level == 0 && !(c.level = firstPlainLevel())) GTEST_SKIP() << "every room of the game is drawn";
+    std::vector<std::string> want = c.lines;
+    if (!want.empty() && want[0] == "{as drawn}") {
+        bool drawn = drawnInAssets(c.level);
+        want = {"level " + std::to_string(c.level) + (drawn ? ": solved" : ": plain"), drawn ? "1 passed, 0 failed" : "0 passed, 0 failed"};
+    }
+    Played r = run(std::to_string(c.level), c.fileStore);
     EXPECT_EQ(r.code, c.code) << text(r);
-    ASSERT_EQ(r.lines.size(), c.lines.size()) << text(r);
-    for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(r.lines[i].rfind(c.lines[i], 0), 0u) << text(r);
+    ASSERT_EQ(r.lines.size(), want.size()) << text(r);
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(r.lines[i].rfind(want[i], 0), 0u) << text(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rooms, WalkthroughOf,
     testing::Values(
-        OneRoom{"drawn_room_solved", "14", {"level 14: solved", "1 passed, 0 failed"}, 0},
-        OneRoom{"failed_expectation", "15",
+        OneRoom{"drawn_room_solved", 14, {"level 14: solved", "1 passed, 0 failed"}, 0},
+        OneRoom{"failed_expectation", 15,
                 {"level 15: FAILED: rooms/level15.walk:3: expected slot 1 holding 1, got 0", "0 passed, 1 failed"}, 1},
-        OneRoom{"level_not_over", "60",
+        OneRoom{"level_not_over", 60,
                 {"level 60: FAILED: rooms/level60.walk: the walkthrough ended and the level is not over", "0 passed, 1 failed"},
                 1},
-        OneRoom{"command_a_player_cannot_give", "75",
+        OneRoom{"command_a_player_cannot_give", 75,
                 {"level 75: FAILED: rooms/level75.walk:2: key is not allowed in a walkthrough", "0 passed, 1 failed"}, 1},
-        OneRoom{"plain_room_by_the_plain_road", "3", {"level 3: plain", "0 passed, 0 failed"}, 0},
-        OneRoom{"last_level_ends_the_game", "100", {"level 100: plain", "0 passed, 0 failed"}, 0},
-        OneRoom{"stage_4_opened_in_a_file_store", "80", {"level 80: plain", "0 passed, 0 failed"}, 0, true},
-        OneRoom{"no_such_level", "101", {"--walkthrough takes a level 1..100 or all, not 101"}, 2},
-        OneRoom{"not_a_number", "3x", {"--walkthrough takes a level 1..100 or all, not 3x"}, 2}),
+        OneRoom{"plain_room_by_the_plain_road", 0, {"{as drawn}"}, 0},
+        OneRoom{"last_level_ends_the_game", 100, {"{as drawn}"}, 0},
+        OneRoom{"stage_4_opened_in_a_file_store", 80, {"{as drawn}"}, 0, true}),
     [](const testing::TestParamInfo<OneRoom>& i) { return testName(i.param.name); });
 
+TEST(Walkthrough, TakesALevelOrAll) {
+    for (const char* bad : {"0", "101", "3x", "", "alls"}) {
+        std::ostringstream out;
+        EXPECT_EQ(app::runWalkthroughs({}, bad, out), 2) << bad;
+        EXPECT_EQ(out.str(), std::string("--walkthrough takes a level 1..100 or all, not ") + bad + "\n");
+    }
+}
+
 // One run from the start page through every level, unlocking stages by play; the failed rooms
-// are left by the options panel, and levels they left locked are opened to go on.
+// are left by the options panel, and levels they left locked are opened to go on. The game's own
+// drawn rooms play along: they must pass.
 TEST(WalkthroughAll, PlaysEveryLevelInOrderAndGoesOnAfterAFailure) {
+    const std::set<int> failing = {15, 60, 75};
+    int passes = 1;  // room 14 of the fixture
+    for (int level = 1; level <= 100; ++level)
+        if (level != 14 && !failing.count(level) && drawnInAssets(level)) ++passes;
     Played r = run("all");
     EXPECT_EQ(r.code, 1) << text(r);
     ASSERT_EQ(r.lines.size(), 101u) << text(r);
     for (int level = 1; level <= 100; ++level) {
-        std::string want = "level " + std::to_string(level) + ": ";
-        if (level == 14) want += "solved";
-        else if (level == 15 || level == 60 || level == 75) want += "FAILED: rooms/level" + std::to_string(level) + ".walk";
-        else want += "plain";
-        EXPECT_EQ(r.lines[size_t(level - 1)].rfind(want, 0), 0u) << r.lines[size_t(level - 1)];
+        const std::string& line = r.lines[size_t(level - 1)];
+        std::string head = "level " + std::to_string(level) + ": ";
+        if (level == 14) EXPECT_EQ(line, head + "solved");
+        else if (failing.count(level)) EXPECT_EQ(line.rfind(head + "FAILED: rooms/level" + std::to_string(level) + ".walk", 0), 0u) << line;
+        else EXPECT_TRUE(line == head + "plain" || line == head + "solved") << line;
     }
-    EXPECT_EQ(r.lines.back(), "1 passed, 3 failed");
+    EXPECT_EQ(r.lines.back(), std::to_string(passes) + " passed, 3 failed");
 }
 
 struct Command {

@@ -132,7 +132,7 @@ TEST(ContainerCatalogue, EveryClassFitsALevelOfItsFamilyAndEveryLevelHasAClass) 
             }
 }
 
-// The game's own content: every class is bound to exactly one drawn symbol, which holds its
+// The game's own content: every class is bound to a drawn symbol (or several), which holds its
 // dials on every frame, stopped, its reward from its offering frame on, and its further children.
 TEST(ContainerCatalogue, EveryClassHasItsSymbolInTheGamesContent) {
     auto lib = rt::loadContent(std::string(DOORS_SOURCE_DIR) + "/assets");
@@ -140,34 +140,37 @@ TEST(ContainerCatalogue, EveryClassHasItsSymbolInTheGamesContent) {
         std::vector<const rt::Symbol*> bound;
         for (auto& [name, sym] : lib->symbols)
             if (sym->className == r.className) bound.push_back(sym.get());
-        ASSERT_EQ(bound.size(), 1u) << r.className;
-        const rt::Symbol& sym = *bound[0];
-        int total = sym.frames;
-        EXPECT_EQ(total, std::max(2, r.playOnTo)) << r.className;
-        std::set<std::string> names;
-        for (auto& el : sym.elements) {
-            auto* d = std::get_if<rt::ChildDef>(&el);
-            if (!d || d->name.empty()) continue;
-            names.insert(d->name);
-            bool isDial = d->name.size() > 1 && d->name[0] == 's' && std::isdigit(static_cast<unsigned char>(d->name[1]));
-            if (isDial) {
-                int k = game::nameNumber(d->name, 1);
-                EXPECT_TRUE(k >= 1 && k <= r.dials) << r.className << ": " << d->name;
-                EXPECT_TRUE(d->span.covers(1, total) && d->span.covers(total, total)) << r.className << ": " << d->name;
-                EXPECT_TRUE(d->stopped) << r.className << ": " << d->name << " starts stopped";
-                const rt::Symbol* look = lib->find(d->symbol);
-                ASSERT_NE(look, nullptr);
-                EXPECT_EQ(look->frames, 26) << "any cycle length shows distinct values";
+        ASSERT_FALSE(bound.empty()) << r.className;
+        // A room may carry a look of its own for the same behaviour: each must hold what the row needs.
+        for (const rt::Symbol* one : bound) {
+            const rt::Symbol& sym = *one;
+            int total = sym.frames;
+            EXPECT_EQ(total, std::max(2, r.playOnTo)) << r.className;
+            std::set<std::string> names;
+            for (auto& el : sym.elements) {
+                auto* d = std::get_if<rt::ChildDef>(&el);
+                if (!d || d->name.empty()) continue;
+                names.insert(d->name);
+                bool isDial = d->name.size() > 1 && d->name[0] == 's' && std::isdigit(static_cast<unsigned char>(d->name[1]));
+                if (isDial) {
+                    int k = game::nameNumber(d->name, 1);
+                    EXPECT_TRUE(k >= 1 && k <= r.dials) << r.className << ": " << d->name;
+                    EXPECT_TRUE(d->span.covers(1, total) && d->span.covers(total, total)) << r.className << ": " << d->name;
+                    EXPECT_TRUE(d->stopped) << r.className << ": " << d->name << " starts stopped";
+                    const rt::Symbol* look = lib->find(d->symbol);
+                    ASSERT_NE(look, nullptr);
+                    EXPECT_EQ(look->frames, 26) << "any cycle length shows distinct values";
+                }
+                if (d->name.rfind("thing", 0) == 0) {
+                    EXPECT_EQ(game::nameNumber(d->name, 5), r.reward) << r.className;
+                    EXPECT_FALSE(d->span.covers(r.rewardFrame - 1, total)) << r.className << ": drawn before it is offered";
+                    EXPECT_TRUE(d->span.covers(r.rewardFrame, total)) << r.className;
+                }
             }
-            if (d->name.rfind("thing", 0) == 0) {
-                EXPECT_EQ(game::nameNumber(d->name, 5), r.reward) << r.className;
-                EXPECT_FALSE(d->span.covers(r.rewardFrame - 1, total)) << r.className << ": drawn before it is offered";
-                EXPECT_TRUE(d->span.covers(r.rewardFrame, total)) << r.className;
-            }
+            for (int k = 1; k <= r.dials; ++k) EXPECT_TRUE(names.count("s" + std::to_string(k))) << r.className << " s" << k;
+            EXPECT_EQ(names.count("thing" + std::to_string(r.reward)), r.reward ? 1u : 0u) << r.className;
+            for (const std::string& w : words(r.children)) EXPECT_TRUE(names.count(w)) << r.className << ": " << w;
         }
-        for (int k = 1; k <= r.dials; ++k) EXPECT_TRUE(names.count("s" + std::to_string(k))) << r.className << " s" << k;
-        EXPECT_EQ(names.count("thing" + std::to_string(r.reward)), r.reward ? 1u : 0u) << r.className;
-        for (const std::string& w : words(r.children)) EXPECT_TRUE(names.count(w)) << r.className << ": " << w;
     }
 }
 

@@ -63,6 +63,7 @@ inline std::string contentDir() {
 inline app::SessionOptions options() {
     app::SessionOptions o;
     o.content = contentDir();
+    o.plainRooms = true;
     o.extraClasses = [](rt::ClassRegistry& reg) { reg.add<ProbeClip>("fx.probe"); };
     return o;
 }

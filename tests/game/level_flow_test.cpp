@@ -26,9 +26,15 @@ constexpr double kExitMs = 1000;
         ASSERT_EQ(o_.code, 0) << o_.message; \
     } while (0)
 
+app::SessionOptions plainRooms() {
+    app::SessionOptions o;
+    o.plainRooms = true;
+    return o;
+}
+
 class LevelFlow : public ::testing::Test {
 protected:
-    HeadlessSession s;
+    HeadlessSession s{plainRooms()};
     Mainclass* main() { return rt::as<Mainclass>(s.root()); }
     rt::FakeStore& store() { return static_cast<rt::FakeStore&>(s.fakes().stores.open("Rarod")); }
     door::LevelScene* scene() { return rt::as<door::LevelScene>(main()->bgClip.get()); }
@@ -58,9 +64,11 @@ protected:
         ASSERT_NE(scene(), nullptr);
         ASSERT_EQ(main()->lev, 25 * (stage - 1) + level);
     }
-    // Picks the key up, selects it and uses it on the door: the walk starts.
+    // Picks the key up, selects it and uses it on the door: the walk starts. The key is handed
+    // over as a room would offer it, so any room serves, drawn or plain.
     void useKey() {
-        RUN(s, "tap bgClip.baseImage.thing1\ntap inventory.obj1\ntap bgClip.baseImage.esdoor.hitobj1");
+        pickUp(1);
+        RUN(s, "tap inventory.obj1\ntap bgClip.baseImage.esdoor.hitobj1");
     }
     // A pickable item of the room, as a scene clip would offer it.
     void pickUp(int item) {
@@ -281,7 +289,7 @@ TEST_F(LevelFlow, TheKeyOnAnotherSpotOrNoItemOnTheDoorOnlyDropsTheSelection) {
 TEST_F(LevelFlow, TheKeyLeavesItsSlotAndTheItemsBehindMoveUp) {
     ASSERT_NO_FATAL_FAILURE(playLevel(1, 3));
     pickUp(5);
-    RUN(s, "tap bgClip.baseImage.thing1");
+    pickUp(1);
     pickUp(7);
     EXPECT_EQ(slot(1), 5);
     EXPECT_EQ(slot(2), 1);

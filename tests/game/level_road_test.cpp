@@ -6,10 +6,12 @@
 namespace {
 
 TEST(LevelRoad, FromTheLevelButtonThroughTheDoorIntoTheNextLevel) {
-    app::HeadlessSession s;
+    app::SessionOptions o;
+    o.plainRooms = true;
+    app::HeadlessSession s(o);
     ASSERT_NE(s.start(), nullptr);
-    auto o = s.script().runFile(std::string(DOORS_SOURCE_DIR) + "/tests/fixtures/level_flow/road.txt");
-    EXPECT_EQ(o.code, 0) << o.message;
+    auto r = s.script().runFile(std::string(DOORS_SOURCE_DIR) + "/tests/fixtures/level_flow/road.txt");
+    EXPECT_EQ(r.code, 0) << r.message;
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(SpotClipCatalogue, EveryClassHasOneRowAndEveryRowAClass) {
     EXPECT_EQ(seen.size(), 49u + 1u);
 }
 
-// The game's own content: every class is bound to exactly one drawn symbol, which carries the
+// The game's own content: every class is bound to a drawn symbol (or several), which carries the
 // children its row needs on the frames where they must be.
 TEST(SpotClipCatalogue, EveryClassHasItsSymbolInTheGamesContent) {
     auto lib = rt::loadContent(std::string(DOORS_SOURCE_DIR) + "/assets");
@@ -91,38 +91,41 @@ TEST(SpotClipCatalogue, EveryClassHasItsSymbolInTheGamesContent) {
         std::vector<const rt::Symbol*> bound;
         for (auto& [name, sym] : lib->symbols)
             if (sym->className == r.className) bound.push_back(sym.get());
-        ASSERT_EQ(bound.size(), 1u) << r.className;
-        const rt::Symbol& sym = *bound[0];
-        int total = sym.frames;
-        if (r.doneFrame) {
-            EXPECT_EQ(total, r.doneFrame) << r.className << ": the done frame is the last frame";
-        } else {
-            EXPECT_EQ(total, 2) << r.className << ": a socket is empty on 1, filled on 2";
-        }
-        const rt::ChildDef* spot = nullptr;
-        std::vector<const rt::ChildDef*> offered;
-        for (auto& el : sym.elements)
-            if (auto* d = std::get_if<rt::ChildDef>(&el)) {
-                if (d->name == spotName(r)) spot = d;
-                if (d->name.rfind("thing", 0) == 0) offered.push_back(d);
-                EXPECT_TRUE(d->name.rfind("hitobj", 0) != 0 || d->name == spotName(r)) << r.className << ": " << d->name;
-            }
-        ASSERT_NE(spot, nullptr) << r.className << " has no " << spotName(r);
-        EXPECT_TRUE(spot->span.covers(1, total)) << r.className;
-        if (r.doneFrame)
-            EXPECT_TRUE(spot->span.covers(total, total)) << r.className << ": the spot stays on every frame";
-        else
-            EXPECT_FALSE(spot->span.covers(2, total)) << r.className << ": a filled socket holds no spot";
-        size_t want = (r.frame1Item ? 1 : 0) + (r.reward.item ? 1 : 0);
-        EXPECT_EQ(offered.size(), want) << r.className;
-        for (const rt::ChildDef* d : offered) {
-            int item = game::nameNumber(d->name, 5);
-            if (item == r.frame1Item) {
-                EXPECT_TRUE(d->span.covers(1, total) && d->span.covers(total, total)) << r.className << ": " << d->name;
+        ASSERT_FALSE(bound.empty()) << r.className;
+        // A room may carry a look of its own for the same behaviour: each must hold what the row needs.
+        for (const rt::Symbol* one : bound) {
+            const rt::Symbol& sym = *one;
+            int total = sym.frames;
+            if (r.doneFrame) {
+                EXPECT_EQ(total, r.doneFrame) << r.className << ": the done frame is the last frame";
             } else {
-                EXPECT_EQ(item, r.reward.item) << r.className;
-                EXPECT_FALSE(d->span.covers(r.doneFrame - 1, total)) << r.className << ": drawn before its done frame";
-                EXPECT_TRUE(d->span.covers(r.doneFrame, total)) << r.className;
+                EXPECT_EQ(total, 2) << r.className << ": a socket is empty on 1, filled on 2";
+            }
+            const rt::ChildDef* spot = nullptr;
+            std::vector<const rt::ChildDef*> offered;
+            for (auto& el : sym.elements)
+                if (auto* d = std::get_if<rt::ChildDef>(&el)) {
+                    if (d->name == spotName(r)) spot = d;
+                    if (d->name.rfind("thing", 0) == 0) offered.push_back(d);
+                    EXPECT_TRUE(d->name.rfind("hitobj", 0) != 0 || d->name == spotName(r)) << r.className << ": " << d->name;
+                }
+            ASSERT_NE(spot, nullptr) << r.className << " has no " << spotName(r);
+            EXPECT_TRUE(spot->span.covers(1, total)) << r.className;
+            if (r.doneFrame)
+                EXPECT_TRUE(spot->span.covers(total, total)) << r.className << ": the spot stays on every frame";
+            else
+                EXPECT_FALSE(spot->span.covers(2, total)) << r.className << ": a filled socket holds no spot";
+            size_t want = (r.frame1Item ? 1 : 0) + (r.reward.item ? 1 : 0);
+            EXPECT_EQ(offered.size(), want) << r.className;
+            for (const rt::ChildDef* d : offered) {
+                int item = game::nameNumber(d->name, 5);
+                if (item == r.frame1Item) {
+                    EXPECT_TRUE(d->span.covers(1, total) && d->span.covers(total, total)) << r.className << ": " << d->name;
+                } else {
+                    EXPECT_EQ(item, r.reward.item) << r.className;
+                    EXPECT_FALSE(d->span.covers(r.doneFrame - 1, total)) << r.className << ": drawn before its done frame";
+                    EXPECT_TRUE(d->span.covers(r.doneFrame, total)) << r.className;
+                }
             }
         }
     }

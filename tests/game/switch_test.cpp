@@ -118,13 +118,16 @@ TEST(SwitchCatalogue, CountsOfTheKind) {
     EXPECT_EQ(std::count(doneFrames.begin(), doneFrames.end(), 3), 2);
 }
 
-TEST(SwitchCatalogue, EachClassHasOneDrawingInTheGame) {
+// Each class has its own drawing; a room may add looks of its own for the same behaviour.
+TEST(SwitchCatalogue, EachClassHasItsDrawingInTheGame) {
     auto lib = rt::loadContent(app::HeadlessSession::defaultContentDir());
     for (const char* cls : kSwitchClasses) {
         int count = 0;
-        const rt::Symbol* sym = clip_host::symbolOf(*lib, cls, &count);
-        EXPECT_EQ(count, 1) << cls;
-        if (sym) { EXPECT_EQ(sym->name, std::string("switch.") + cls); }
+        clip_host::symbolOf(*lib, cls, &count);
+        EXPECT_GE(count, 1) << cls;
+        const rt::Symbol* own = lib->find(std::string("switch.") + cls);
+        ASSERT_NE(own, nullptr) << cls;
+        EXPECT_EQ(own->className, cls);
     }
 }
 
