@@ -17,6 +17,8 @@
 #include "door/level_scene.h"
 #include "runtime/runtime.h"
 
+#include "test_content.h"
+
 namespace inventory_test {
 
 using rt::Clip;
@@ -39,25 +41,8 @@ public:
 
 // Made once per test process and removed when it ends.
 inline std::string contentDir() {
-    namespace fs = std::filesystem;
-    struct Dir {
-        std::string path;
-        ~Dir() {
-            std::error_code ec;
-            fs::remove_all(path, ec);
-        }
-    };
-    static const Dir dir{[] {
-        fs::path out = fs::temp_directory_path() / ("doors_inventory_" + std::to_string(::getpid()));
-        fs::remove_all(out);
-        fs::create_directories(out);
-        fs::path src(DOORS_SOURCE_DIR);
-        fs::copy(src / "assets", out / "assets", fs::copy_options::recursive);
-        for (auto& e : fs::directory_iterator(src / "tests" / "fixtures" / "inventory"))
-            if (e.path().extension() == ".clip") fs::copy_file(e.path(), out / e.path().filename());
-        return out.string();
-    }()};
-    return dir.path;
+    static const test_content::Folder dir("inventory", {{"assets", "assets"}, {"tests/fixtures/inventory", ""}});
+    return dir.path();
 }
 
 inline app::SessionOptions options() {

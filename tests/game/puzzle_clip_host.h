@@ -15,6 +15,8 @@
 #include "controller/mainclass.h"
 #include "runtime/runtime.h"
 
+#include "test_content.h"
+
 namespace puzzle_test {
 
 // A scene with a zoom flag, as the level scenes of variants V2 and V3 have.
@@ -26,26 +28,8 @@ public:
 
 // Made once per test process and removed when it ends (the library is read in full at load).
 inline std::string hostContentDir() {
-    namespace fs = std::filesystem;
-    struct Dir {
-        std::string path;
-        ~Dir() {
-            std::error_code ec;
-            fs::remove_all(path, ec);
-        }
-    };
-    static const Dir dir{[] {
-        fs::path out = fs::temp_directory_path() / ("doors_puzzle_host_" + std::to_string(::getpid()));
-        fs::remove_all(out);
-        fs::create_directories(out / "puzzles");
-        fs::path src(DOORS_SOURCE_DIR);
-        for (auto& e : fs::directory_iterator(src / "assets" / "puzzles"))
-            if (e.path().extension() == ".clip") fs::copy_file(e.path(), out / "puzzles" / e.path().filename());
-        for (auto& e : fs::directory_iterator(src / "tests" / "fixtures" / "puzzles"))
-            if (e.path().extension() == ".clip") fs::copy_file(e.path(), out / e.path().filename());
-        return out.string();
-    }()};
-    return dir.path;
+    static const test_content::Folder dir("puzzle_host", {{"assets/puzzles", "puzzles"}, {"tests/fixtures/puzzles", ""}});
+    return dir.path();
 }
 
 inline app::SessionOptions hostOptions() {
