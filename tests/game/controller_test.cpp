@@ -13,6 +13,7 @@
 #include "controller/mainclass.h"
 #include "platform/ttf_text.h"
 #include "runtime/loader.h"
+#include "text_fit.h"
 
 namespace {
 
@@ -774,18 +775,9 @@ TEST(ControllerPages, RenderEveryPage) {
 // Every text of the pages stays on one line in its box: a wrapped label loses its second line.
 TEST(ControllerPages, TextsFitTheirBoxes) {
     auto lib = rt::loadContent(HeadlessSession::defaultContentDir());
-    platform::TtfTextPainter text;
-    int checked = 0;
-    for (auto& [name, sym] : lib->symbols) {
-        if (name != "main" && name.rfind("ui.", 0) != 0) continue;
-        for (auto& el : sym->elements) {
-            auto* t = std::get_if<rt::TextDef>(&el);
-            if (!t) continue;
-            ++checked;
-            EXPECT_EQ(text.wrap(t->text, t->size, t->bold, t->w).size(), 1u) << name << ": \"" << t->text << "\"";
-            EXPECT_GE(t->h, t->size) << name << ": \"" << t->text << "\"";
-        }
-    }
+    int checked = text_fit::expectTextsFit(*lib, [](const std::string& name, const rt::Symbol&) {
+        return name == "main" || name.rfind("ui.", 0) == 0;
+    });
     EXPECT_GT(checked, 40);
 }
 

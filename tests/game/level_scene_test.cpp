@@ -12,6 +12,7 @@
 #include "door/level_scene.h"
 #include "platform/ttf_text.h"
 #include "runtime/loader.h"
+#include "text_fit.h"
 
 namespace {
 
@@ -395,22 +396,12 @@ TEST(LevelScene, SceneTakenOffTheStageTakesItsTimerAndTweenWithIt) {
 // one line in their boxes.
 TEST(LevelContent, TextsFitTheirBoxes) {
     auto lib = rt::loadContent(app::HeadlessSession::defaultContentDir());
-    platform::TtfTextPainter text;
-    int checked = 0;
-    for (auto& [name, sym] : lib->symbols) {
-        const std::string& f = sym->file;
-        if (f.find("/levels/") == std::string::npos && f.find("/rooms/") == std::string::npos &&
-            f.find("inventory.clip") == std::string::npos && f.find("/items/") == std::string::npos &&
-            f.find("/panels/") == std::string::npos)
-            continue;
-        for (auto& el : sym->elements) {
-            auto* t = std::get_if<rt::TextDef>(&el);
-            if (!t) continue;
-            ++checked;
-            EXPECT_EQ(text.wrap(t->text, t->size, t->bold, t->w).size(), 1u) << name << ": \"" << t->text << "\"";
-            EXPECT_GE(t->h, t->size) << name << ": \"" << t->text << "\"";
-        }
-    }
+    int checked = text_fit::expectTextsFit(*lib, [](const std::string&, const rt::Symbol& sym) {
+        const std::string& f = sym.file;
+        return f.find("/levels/") != std::string::npos || f.find("/rooms/") != std::string::npos ||
+               f.find("inventory.clip") != std::string::npos || f.find("/items/") != std::string::npos ||
+               f.find("/panels/") != std::string::npos;
+    });
     EXPECT_GT(checked, 100);
 }
 

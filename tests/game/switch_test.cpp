@@ -12,6 +12,7 @@
 #include "controller/classes.h"
 #include "platform/ttf_text.h"
 #include "tests/fixtures/clips_switches/clip_host.h"
+#include "text_fit.h"
 
 namespace clips {
 // Rows print as their class in test names and messages.
@@ -134,21 +135,11 @@ TEST(SwitchCatalogue, EachClassHasItsDrawingInTheGame) {
 // The labels drawn on the switches, reveal clips and holders stay on one line in their boxes.
 TEST(SwitchCatalogue, TheirTextsFitTheirBoxes) {
     auto lib = rt::loadContent(app::HeadlessSession::defaultContentDir());
-    platform::TtfTextPainter text;
-    int checked = 0;
-    for (auto& [name, sym] : lib->symbols) {
-        const std::string& f = sym->file;
-        if (f.find("/clips/switches/") == std::string::npos && f.find("/clips/reveal/") == std::string::npos &&
-            f.find("/clips/holders/") == std::string::npos)
-            continue;
-        for (auto& el : sym->elements) {
-            auto* t = std::get_if<rt::TextDef>(&el);
-            if (!t) continue;
-            ++checked;
-            EXPECT_EQ(text.wrap(t->text, t->size, t->bold, t->w).size(), 1u) << name << ": \"" << t->text << "\"";
-            EXPECT_GE(t->h, t->size) << name << ": \"" << t->text << "\"";
-        }
-    }
+    int checked = text_fit::expectTextsFit(*lib, [](const std::string&, const rt::Symbol& sym) {
+        const std::string& f = sym.file;
+        return f.find("/clips/switches/") != std::string::npos || f.find("/clips/reveal/") != std::string::npos ||
+               f.find("/clips/holders/") != std::string::npos;
+    });
     EXPECT_GE(checked, 10) << "the labels of the panels, lamps and boxes";
 }
 
