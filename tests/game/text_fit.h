@@ -1,7 +1,9 @@
 #pragma once
-// Drawn labels must stay on one line in their boxes, in the font the game draws them with.
+// Drawn labels must not wrap in their boxes (only where the text breaks its own lines), in the
+// font the game draws them with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <variant>
@@ -21,7 +23,8 @@ inline int expectTextsFit(const rt::Library& lib, const std::function<bool(const
             auto* t = std::get_if<rt::TextDef>(&el);
             if (!t) continue;
             ++checked;
-            EXPECT_EQ(text.wrap(t->text, t->size, t->bold, t->w).size(), 1u) << name << ": \"" << t->text << "\"";
+            size_t lines = 1 + size_t(std::count(t->text.begin(), t->text.end(), '\n'));
+            EXPECT_EQ(text.wrap(t->text, t->size, t->bold, t->w).size(), lines) << name << ": \"" << t->text << "\"";
             EXPECT_GE(t->h, t->size) << name << ": \"" << t->text << "\"";
         }
     }
