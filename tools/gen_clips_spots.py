@@ -16,31 +16,14 @@ run this again after a change of a catalogue row.
 import math
 import os
 import re
+from clipgen import PALETTES, ROOT, fmt, mix
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-# wall, surface, accent, shadow, outline (assets/README.md, palette per stage)
-PALETTES = {
-    1: ("#f4efe6", "#b07a4a", "#e3b341", "#7a5232", "#2b2118"),
-    2: ("#e6eaee", "#8a96a3", "#4fa3c7", "#55606b", "#1e252c"),
-    3: ("#eef4e4", "#6f9a52", "#e0734f", "#44663a", "#1f2b1a"),
-    4: ("#2a2d3e", "#4b5170", "#f2c14e", "#1a1c28", "#0c0d14"),
-}
 PAPER = "#fdfaf3"
 INK = "#2b2118"
 # The dial colour set of assets/README.md, with two more for the 7- and 8-frame cycles.
 SHAPE_COLOURS = ["#d9443a", "#3a6fd9", "#e8c23a", "#3aa35a", "#8a4fc7", "#e8843a", "#2aa6a6", "#d94a8a"]
 TOKEN_COLOURS = ["#d9443a", "#3a6fd9", "#e8c23a", "#3aa35a", "#8a4fc7", "#e8843a"]
-
-
-def fmt(v):
-    return ("%.2f" % v).rstrip("0").rstrip(".")
-
-
-def mix(a, b, t):
-    ca = [int(a[i:i + 2], 16) for i in (1, 3, 5)]
-    cb = [int(b[i:i + 2], 16) for i in (1, 3, 5)]
-    return "#" + "".join("%02x" % round(x + (y - x) * t) for x, y in zip(ca, cb))
 
 
 class Pal:

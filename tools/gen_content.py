@@ -18,16 +18,9 @@ import itertools
 import math
 import os
 import re
+from clipgen import PALETTES, ROOT, fmt, mix
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-# wall, surface, accent, shadow, outline (assets/README.md, palette per stage)
-PALETTES = {
-    1: ("#f4efe6", "#b07a4a", "#e3b341", "#7a5232", "#2b2118"),
-    2: ("#e6eaee", "#8a96a3", "#4fa3c7", "#55606b", "#1e252c"),
-    3: ("#eef4e4", "#6f9a52", "#e0734f", "#44663a", "#1f2b1a"),
-    4: ("#2a2d3e", "#4b5170", "#f2c14e", "#1a1c28", "#0c0d14"),
-}
 SKY = {1: ("#bfe3f5", "#e9f6fc"), 2: ("#c9d3dc", "#eef2f5"), 3: ("#cdeec0", "#f2fbe9"), 4: ("#0f1a36", "#24365e")}
 
 # Where the boy stands and where the door is, in room coordinates. The boy walks to (216, 420).
@@ -66,16 +59,6 @@ def assign(factors):
         if best_cost is None or cost < best_cost - 1e-12:
             best, best_cost = pick, cost
     return [DETAILS[d] for d in best]
-
-
-def mix(a, b, t):
-    ca = [int(a[i:i + 2], 16) for i in (1, 3, 5)]
-    cb = [int(b[i:i + 2], 16) for i in (1, 3, 5)]
-    return "#" + "".join("%02x" % round(x + (y - x) * t) for x, y in zip(ca, cb))
-
-
-def fmt(v):
-    return ("%.2f" % v).rstrip("0").rstrip(".")
 
 
 def level_file(level, factors):

@@ -22,8 +22,8 @@ suit each size.
 import math
 import os
 import re
+from clipgen import ROOT, fmt
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # --- colours (assets/README.md): outline, and the plain colours of things
 OL = "#2b2118"
@@ -46,11 +46,6 @@ GLASS = "#bfe3f5"
 CLUE = "#8a2c1c"
 WHITE = "#ffffff"
 INK = "#3a3a4a"
-
-
-def fmt(v):
-    s = ("%.2f" % v).rstrip("0").rstrip(".")
-    return "0" if s == "-0" else s
 
 
 class Art:

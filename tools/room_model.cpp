@@ -144,27 +144,35 @@ void classify(Node& n, const rt::ClassRegistry& reg) {
 
 constexpr int kMaxDepth = 40;
 
+void expand(Tree& t, const rt::Library& lib, const rt::ClassRegistry& reg, int id, int depth);
+
+// Adds the child that `def` places in `placedIn` under node `parent`, and everything under it.
+void addPlaced(Tree& t, const rt::Library& lib, const rt::ClassRegistry& reg, int parent, const rt::ChildDef* def,
+               const rt::Symbol* placedIn, std::string path, int depth) {
+    Node n;
+    n.id = int(t.nodes.size());
+    n.parent = parent;
+    n.name = def->name;
+    n.path = std::move(path);
+    n.def = def;
+    n.placedIn = placedIn;
+    n.symbol = lib.find(def->symbol);
+    n.className = n.symbol ? n.symbol->className : "";
+    classify(n, reg);
+    t.nodes.push_back(n);
+    t.nodes[size_t(parent)].children.push_back(n.id);
+    expand(t, lib, reg, n.id, depth + 1);
+}
+
 void expand(Tree& t, const rt::Library& lib, const rt::ClassRegistry& reg, int id, int depth) {
     const rt::Symbol* sym = t.at(id).symbol;
     if (!sym || depth > kMaxDepth) return;
     for (const rt::Element& el : sym->elements) {
         const auto* def = std::get_if<rt::ChildDef>(&el);
         if (!def) continue;
-        Node n;
-        n.id = int(t.nodes.size());
-        n.parent = id;
-        n.name = def->name;
         const std::string& pp = t.at(id).path;
         std::string step = def->name.empty() ? "(" + def->symbol + ")" : def->name;
-        n.path = pp.empty() ? step : pp + "." + step;
-        n.def = def;
-        n.placedIn = sym;
-        n.symbol = lib.find(def->symbol);
-        n.className = n.symbol ? n.symbol->className : "";
-        classify(n, reg);
-        t.nodes.push_back(n);
-        t.nodes[size_t(id)].children.push_back(n.id);
-        expand(t, lib, reg, n.id, depth + 1);
+        addPlaced(t, lib, reg, id, def, sym, pp.empty() ? step : pp + "." + step, depth);
     }
 }
 
@@ -190,18 +198,7 @@ Tree pageOf(const rt::Library& lib, const rt::ClassRegistry& reg) {
     for (const rt::Element& el : main->elements) {
         const auto* def = std::get_if<rt::ChildDef>(&el);
         if (!def || panelNumber(def->name) == 0 || t.child(0, def->name)) continue;
-        Node n;
-        n.id = int(t.nodes.size());
-        n.parent = 0;
-        n.name = n.path = def->name;
-        n.def = def;
-        n.placedIn = main;
-        n.symbol = lib.find(def->symbol);
-        n.className = n.symbol ? n.symbol->className : "";
-        classify(n, reg);
-        t.nodes.push_back(n);
-        t.nodes[0].children.push_back(n.id);
-        expand(t, lib, reg, n.id, 1);
+        addPlaced(t, lib, reg, 0, def, main, def->name, 0);
     }
     return t;
 }
