@@ -66,15 +66,16 @@ TEST(RevealCatalogue, EveryClassHasARowAndEveryRowAClass) {
     EXPECT_EQ(selfPlaying, 1);
 }
 
-TEST(RevealCatalogue, EachClassHasOneDrawingInTheGame) {
+// Each class has its own drawing; a room may add looks of its own for the same behaviour.
+TEST(RevealCatalogue, EachClassHasItsDrawingInTheGame) {
     auto lib = rt::loadContent(app::HeadlessSession::defaultContentDir());
     for (const char* cls : kRevealClasses) {
         int count = 0;
-        const rt::Symbol* sym = clip_host::symbolOf(*lib, cls, &count);
-        EXPECT_EQ(count, 1) << cls;
-        if (sym) {
-            EXPECT_EQ(sym->name, std::string("reveal.") + cls);
-        }
+        clip_host::symbolOf(*lib, cls, &count);
+        EXPECT_GE(count, 1) << cls;
+        const rt::Symbol* own = lib->find(std::string("reveal.") + cls);
+        ASSERT_NE(own, nullptr) << cls;
+        EXPECT_EQ(own->className, cls);
     }
 }
 
