@@ -407,15 +407,6 @@ private:
         }
     }
 
-    // Level 68 holds both boxes of its stage's families. Its second-family box gives the key, and
-    // every four-dial box of the first family that no other level needs offers either an item
-    // this room has no use for or the key: the cup giving a second key is harmless (it opens the
-    // same door, nothing is left unused), so there, and only between its two boxes, it may.
-    bool secondKeyAllowed(int item, const Node& a, const Node& b) const {
-        auto box = [](const Node& x, const char* name) { return x.kind == Kind::Container && x.name == name; };
-        return item == 1 && r_->level == 68 && ((box(a, "cup") && box(b, "cupk")) || (box(a, "cupk") && box(b, "cup")));
-    }
-
     void offers() {
         std::map<int, const Node*> first;
         std::set<int> wiredThings;
@@ -428,7 +419,7 @@ private:
                                          std::to_string(o.frame) + " but holds no thing" + std::to_string(o.item) + " there");
                 if (o.thing < 0) continue;
                 auto [it, fresh] = first.emplace(o.item, &n);
-                if (!fresh && !secondKeyAllowed(o.item, *it->second, n))
+                if (!fresh)
                     add(&tree().at(o.thing), "offered-twice", "item " + std::to_string(o.item) + " is offered again (first by " +
                                                                   it->second->label() + ")");
             }

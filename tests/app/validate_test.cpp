@@ -70,8 +70,6 @@ const Fault kFaults_[] = {
     {"placed-as", 13, "ct9", "ct1"},
     {"offer", 16, "shelf", "holds no thing17"},
     {"offered-twice", 18, "shelf.thing1", "item 1 is offered again"},
-    // Level 68's cup may give the key its cupk gives; nothing else there may.
-    {"offered-twice", 68, "shelf.thing1", "item 1 is offered again (first by cupk)"},
     {"covered", 20, "thing1", "under boy_mc"},
     {"condition", 22, "cup", "hitpla"},
     {"stopped", 23, "tv", "place it stopped"},
