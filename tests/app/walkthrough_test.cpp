@@ -19,6 +19,10 @@ using platform::testing::testName;
 
 const std::string kAssets = std::string(DOORS_SOURCE_DIR) + "/assets";
 const std::string kRooms = std::string(DOORS_SOURCE_DIR) + "/tests/fixtures/rooms_walk";
+// The plain scene of a level whose room the game draws: laid over, with the room's files taken
+// away, it makes that level plain again, whatever rooms the game has drawn by now.
+const std::string kPlain = std::string(DOORS_SOURCE_DIR) + "/tests/fixtures/rooms_walk_plain";
+constexpr int kMadePlain = 76;
 
 // The game's content with the fixture's files over it: same relative path, the fixture's wins.
 void overlay(const std::string& to) {
@@ -31,9 +35,19 @@ struct Played {
     std::vector<std::string> lines;
 };
 
-Played run(const std::string& which, bool fileStore = false) {
+// Level kMadePlain without its drawn room: no walkthrough, the plain scene of its stage.
+void makePlain(const std::string& to) {
+    char room[32];
+    std::snprintf(room, sizeof room, "/rooms/level%02d", kMadePlain);
+    fs::remove(to + room + ".walk");
+    fs::remove(to + room + ".clip");
+    fs::copy(kPlain, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+Played run(const std::string& which, bool fileStore = false, bool madePlain = false) {
     TempDir content, store;
     overlay(content.path() + "/c");
+    if (madePlain) makePlain(content.path() + "/c");
     app::SessionOptions o;
     o.content = content.path() + "/c";
     if (fileStore) o.storeDir = store.path();
@@ -59,18 +73,13 @@ bool drawnInAssets(int level) {
     return fs::exists(kAssets + name);
 }
 
-int firstPlainLevel() {
-    for (int level = 1; level <= 100; ++level)
-        if (!drawnInAssets(level) && level != 14 && level != 15 && level != 60 && level != 75) return level;
-    return 0;
-}
-
 struct OneRoom {
     const char* name;
-    int level;                       // 0: the first plain level of the game
+    int level;
     std::vector<std::string> lines;  // the whole output; "{as drawn}": the line of a level of assets/
     int code;
     bool fileStore = false;
+    bool madePlain = false;  // level kMadePlain is plain in this run
     friend void PrintTo(const OneRoom& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -78,13 +87,12 @@ class WalkthroughOf : public testing::TestWithParam<OneRoom> {};
 
 TEST_P(WalkthroughOf, PrintsItsLineAndTheCount) {
     OneRoom c = GetParam();
-    if (c.level == 0 && !(c.level = firstPlainLevel())) GTEST_SKIP() << "every room of the game is drawn";
     std::vector<std::string> want = c.lines;
     if (!want.empty() && want[0] == "{as drawn}") {
         bool drawn = drawnInAssets(c.level);
         want = {"level " + std::to_string(c.level) + (drawn ? ": solved" : ": plain"), drawn ? "1 passed, 0 failed" : "0 passed, 0 failed"};
     }
-    Played r = run(std::to_string(c.level), c.fileStore);
+    Played r = run(std::to_string(c.level), c.fileStore, c.madePlain);
     EXPECT_EQ(r.code, c.code) << text(r);
     ASSERT_EQ(r.lines.size(), want.size()) << text(r);
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(r.lines[i].rfind(want[i], 0), 0u) << text(r);
@@ -101,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1},
         OneRoom{"command_a_player_cannot_give", 75,
                 {"level 75: FAILED: rooms/level75.walk:2: key is not allowed in a walkthrough", "0 passed, 1 failed"}, 1},
-        OneRoom{"plain_room_by_the_plain_road", 0, {"{as drawn}"}, 0},
+        OneRoom{"plain_room_by_the_plain_road", kMadePlain, {"level 76: plain", "0 passed, 0 failed"}, 0, false, true},
         OneRoom{"last_level_ends_the_game", 100, {"{as drawn}"}, 0},
         OneRoom{"stage_4_opened_in_a_file_store", 80, {"{as drawn}"}, 0, true}),
     [](const testing::TestParamInfo<OneRoom>& i) { return testName(i.param.name); });
