@@ -66,15 +66,13 @@ TEST(RevealCatalogue, EveryClassHasARowAndEveryRowAClass) {
     EXPECT_EQ(selfPlaying, 1);
 }
 
-TEST(RevealCatalogue, EachClassHasOneDrawingInTheGame) {
+// A room may draw a look of its own for a class; the class keeps its own drawing as well.
+TEST(RevealCatalogue, EachClassHasItsDrawingInTheGame) {
     auto lib = rt::loadContent(app::HeadlessSession::defaultContentDir());
     for (const char* cls : kRevealClasses) {
-        int count = 0;
-        const rt::Symbol* sym = clip_host::symbolOf(*lib, cls, &count);
-        EXPECT_EQ(count, 1) << cls;
-        if (sym) {
-            EXPECT_EQ(sym->name, std::string("reveal.") + cls);
-        }
+        const rt::Symbol* own = lib->find(std::string("reveal.") + cls);
+        ASSERT_NE(own, nullptr) << cls;
+        EXPECT_EQ(own->className, cls);
     }
 }
 
