@@ -60,8 +60,9 @@ int headless(const app::Options& o) {
         return r.code;
     }
     s.wait(o.wait);
-    if (!o.screenshot.empty() && !s.screenshot(o.screenshot)) {
-        std::cerr << "cannot write " << o.screenshot << "\n";
+    std::string why;
+    if (!o.screenshot.empty() && !s.screenshot(o.screenshot, &why)) {
+        std::cerr << rt::printable("--screenshot: " + why) << "\n";
         return 1;
     }
     return 0;
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
         std::cerr << "content: " << e.what() << "\n";
         return 3;
     } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
+        std::cerr << rt::printable(e.what()) << "\n";
         return 3;
     }
 }

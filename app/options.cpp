@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "app/script.h"
+#include "runtime/fields.h"
+
 namespace app {
 
 const char* usage() {
@@ -29,12 +32,15 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
         else if (a == "--store") { if (!value(o.store)) return std::nullopt; }
         else if (a == "--walkthrough") { if (!value(o.walkthrough)) return std::nullopt; }
         else if (a == "--screenshot") { if (!value(o.screenshot)) return std::nullopt; }
-        else if (a == "--seed" || a == "--wait") {
+        else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
-            double d = 0;
-            auto r = std::from_chars(v.data(), v.data() + v.size(), d);
-            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || d < 0) return error = a + " takes a number", std::nullopt;
-            if (a == "--seed") o.seed = uint64_t(d); else o.wait = d;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), o.seed);
+            if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size())
+                return error = "--seed takes a whole number from 0 to 18446744073709551615", std::nullopt;
+        } else if (a == "--wait") {
+            if (!value(v)) return std::nullopt;
+            if (!parseNumber(v, o.wait) || o.wait < 0 || o.wait > kMaxWaitMs)
+                return error = "--wait takes milliseconds from 0 to " + rt::formatNumber(kMaxWaitMs), std::nullopt;
         } else if (a == "--window") {
             if (!value(v)) return std::nullopt;
             int w = 0, h = 0;

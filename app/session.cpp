@@ -59,7 +59,7 @@ HeadlessSession::HeadlessSession(const SessionOptions& o) : impl_(std::make_uniq
         s.stores = impl_->traced.get();
     }
     rt_ = std::make_unique<rt::Runtime>(library_, registry_, s);
-    runner_ = std::make_unique<ScriptRunner>(*rt_, fakes_->trace, [this](const std::string& p) { return screenshot(p); });
+    runner_ = std::make_unique<ScriptRunner>(*rt_, fakes_->trace, [this](const std::string& p, std::string& why) { return screenshot(p, &why); });
 }
 
 HeadlessSession::~HeadlessSession() {
@@ -75,7 +75,7 @@ ScriptOutcome HeadlessSession::run(const std::string& text, const std::string& n
     return runner_->run(text, name);
 }
 
-bool HeadlessSession::screenshot(const std::string& path) {
+bool HeadlessSession::screenshot(const std::string& path, std::string* why) {
     auto& st = rt_->settings();
     if (!impl_->text) {
         auto font = library_->values.count("font.path") ? library_->values.at("font.path")
@@ -86,8 +86,17 @@ bool HeadlessSession::screenshot(const std::string& path) {
     }
     rt::Raster raster(int(st.width), int(st.height));
     rt::renderStage(rt_->stage(), raster, rt::Matrix{}, impl_->text.get(), st.background);
-    if (auto dir = std::filesystem::path(path).parent_path(); !dir.empty()) std::filesystem::create_directories(dir);
-    return platform::savePng(raster, path);
+    auto say = [&](const std::string& m) {
+        if (why) *why = m;
+        return false;
+    };
+    if (auto dir = std::filesystem::path(path).parent_path(); !dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) return say("cannot make the folder " + dir.string() + ": " + ec.message());
+    }
+    if (!platform::savePng(raster, path)) return say("cannot write " + path);
+    return true;
 }
 
 }  // namespace app

@@ -38,8 +38,9 @@ public:
     ScriptRunner& script() { return *runner_; }
     // Runs script text; returns the outcome (code 0: every expectation held).
     ScriptOutcome run(const std::string& text, const std::string& name = "inline");
-    // Renders the stage to a PNG (software renderer, the same one the window uses).
-    bool screenshot(const std::string& path);
+    // Renders the stage to a PNG (software renderer, the same one the window uses); false, with
+    // the reason in `why` if given, when the file cannot be written.
+    bool screenshot(const std::string& path, std::string* why = nullptr);
 
     static std::string defaultContentDir();
 
