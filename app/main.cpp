@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 
 #include "app/options.h"
@@ -31,24 +30,12 @@ private:
     bool on_;
 };
 
-// A fresh store directory for one headless run, removed at the end.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "doors-store-XXXXXX").string();
-        if (char* p = mkdtemp(tmpl.data())) path = p;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
-
 int headless(const app::Options& o) {
-    TempDir temp;
     app::SessionOptions so;
     so.content = o.content;
-    so.storeDir = o.store.empty() ? temp.path : o.store;
+    so.storeDir = o.store;
+    // Without --store, progress goes to a temporary folder, made only if something is written.
+    if (o.store.empty()) so.storeFolder = platform::StoreFolder::temporary();
     so.seed = o.seed;
     so.echoTrace = o.trace;
     if (!o.walkthrough.empty()) return app::runWalkthroughs(so, o.walkthrough, std::cout);

@@ -38,6 +38,12 @@ void usePlainRooms(rt::Library& lib) {
 
 }  // namespace
 
+std::unique_ptr<platform::FileStoreProvider> fileStores(const SessionOptions& o, rt::Trace* trace) {
+    if (!o.storeDir.empty()) return std::make_unique<platform::FileStoreProvider>(o.storeDir, trace);
+    if (o.storeFolder) return std::make_unique<platform::FileStoreProvider>(o.storeFolder, trace);
+    return nullptr;
+}
+
 std::string HeadlessSession::defaultContentDir() {
     return std::string(DOORS_SOURCE_DIR) + "/assets";
 }
@@ -53,8 +59,7 @@ HeadlessSession::HeadlessSession(const SessionOptions& o) : impl_(std::make_uniq
     fakes_->app.total = library_->bytesTotal;
     fakes_->app.loaded = library_->bytesTotal;
     rt::Services s = fakes_->services();
-    if (!o.storeDir.empty()) {
-        impl_->files = std::make_unique<platform::FileStoreProvider>(o.storeDir, &fakes_->trace);
+    if ((impl_->files = fileStores(o, &fakes_->trace))) {
         impl_->traced = std::make_unique<TracedStores>(*impl_->files, fakes_->trace);
         s.stores = impl_->traced.get();
     }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/platform/temp_dir.h"
@@ -89,6 +90,27 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"screenshot_option_impossible", "--wait 10 --screenshot /proc/none/x.png", "", 1,
              "--screenshot: cannot make the folder /proc/none"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Without --store a headless run keeps progress in a temporary folder: made only when something
+// is written, and gone when the run ends.
+TEST(TemporaryStore, IsMadeOnlyWhenWrittenAndLeavesNothingBehind) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("tmp"));
+    auto leftovers = [&] {
+        return std::distance(std::filesystem::directory_iterator(dir.file("tmp")), std::filesystem::directory_iterator());
+    };
+    const std::string tmpdir = "TMPDIR='" + dir.file("tmp") + "' ";
+    auto run = [&](const std::string& args) {
+        return std::system((tmpdir + "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + DOORS_BINARY + "' --headless " +
+                            args + " >/dev/null 2>&1").c_str());
+    };
+    // Reading only: no folder at all, even while it runs.
+    EXPECT_EQ(run("--wait 5000"), 0);
+    EXPECT_EQ(leftovers(), 0);
+    // A walkthrough writes progress: the folder is made, then removed at exit.
+    EXPECT_EQ(run("--walkthrough 1"), 0);
+    EXPECT_EQ(leftovers(), 0);
+}
 
 // Content the game refuses to start with: the loader's message and exit code 3.
 TEST(BadContent, StopsTheGameWithTheLoadersMessage) {
