@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/monkey.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "app/walkthrough.h"
@@ -39,6 +40,7 @@ int headless(const app::Options& o) {
     so.seed = o.seed;
     so.echoTrace = o.trace;
     if (!o.walkthrough.empty()) return app::runWalkthroughs(so, o.walkthrough, std::cout);
+    if (o.monkey) return app::runMonkey(so, o.monkey, o.seed, std::cout, std::cerr).violations ? 1 : 0;
     app::HeadlessSession s(so);
     s.start();
     if (!o.script.empty()) {

@@ -9,7 +9,7 @@ namespace app {
 
 const char* usage() {
     return "usage: doors [--fullscreen] [--window WxH] [--content DIR] [--store DIR]\n"
-           "       doors --headless [--script FILE | --walkthrough N|all | --wait MS --screenshot FILE]\n"
+           "       doors --headless [--script FILE | --walkthrough N|all | --monkey N | --wait MS --screenshot FILE]\n"
            "             [--content DIR] [--store DIR] [--seed N] [--trace]\n";
 }
 
@@ -37,6 +37,11 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             auto r = std::from_chars(v.data(), v.data() + v.size(), o.seed);
             if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size())
                 return error = "--seed takes a whole number from 0 to 18446744073709551615", std::nullopt;
+        } else if (a == "--monkey") {
+            if (!value(v)) return std::nullopt;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), o.monkey);
+            if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || o.monkey < 1 || o.monkey > kMaxMonkeyActions)
+                return error = "--monkey takes a number of actions from 1 to " + std::to_string(kMaxMonkeyActions), std::nullopt;
         } else if (a == "--wait") {
             if (!value(v)) return std::nullopt;
             if (!parseNumber(v, o.wait) || o.wait < 0 || o.wait > kMaxWaitMs)
@@ -54,8 +59,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             return error = "unknown argument " + a, std::nullopt;
         }
     }
-    if (!o.headless && (!o.script.empty() || !o.walkthrough.empty())) {
-        error = "--script and --walkthrough need --headless";
+    if (!o.headless && (!o.script.empty() || !o.walkthrough.empty() || o.monkey)) {
+        error = "--script, --walkthrough and --monkey need --headless";
         return std::nullopt;
     }
     return o;

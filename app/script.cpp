@@ -91,18 +91,21 @@ Clip* ScriptRunner::resolve(const std::string& path) const {
     return rest.empty() ? start : start->find(rest);
 }
 
-std::optional<rt::Point> ScriptRunner::touchPoint(const std::string& path, std::string& why) const {
-    Clip* c = resolve(path);
+std::optional<rt::Point> touchPointOf(rt::Runtime& rt, Clip* c, const std::string& path, std::string& why) {
     if (!c) return why = "clip " + path + " does not exist", std::nullopt;
     if (!c->onStage()) return why = "clip " + path + " is not on the stage", std::nullopt;
     for (Clip* p = c; p; p = p->parent())
         if (!p->visible()) return why = "clip " + path + " is hidden", std::nullopt;
-    rt::Rect b = c->bounds(&rt_.stage());
-    rt::Rect stage{0, 0, rt_.settings().width, rt_.settings().height};
+    rt::Rect b = c->bounds(&rt.stage());
+    rt::Rect stage{0, 0, rt.settings().width, rt.settings().height};
     double x0 = std::max(b.x, stage.x), y0 = std::max(b.y, stage.y);
     double x1 = std::min(b.x + b.w, stage.w), y1 = std::min(b.y + b.h, stage.h);
     if (x1 <= x0 || y1 <= y0) return why = "clip " + path + " is outside the stage", std::nullopt;
     return rt::Point{(x0 + x1) / 2, (y0 + y1) / 2};
+}
+
+std::optional<rt::Point> ScriptRunner::touchPoint(const std::string& path, std::string& why) const {
+    return touchPointOf(rt_, resolve(path), path, why);
 }
 
 std::optional<std::string> ScriptRunner::field(const std::string& name) const {

@@ -46,6 +46,9 @@ private:
     size_t traceMark_ = 0;
 };
 
+// Centre of the visible part of a clip on the stage, if it can be touched at all.
+std::optional<rt::Point> touchPointOf(rt::Runtime& rt, rt::Clip* c, const std::string& path, std::string& why);
+
 // Splits a script line into words; "double quotes" keep spaces. False on an open quote.
 bool splitWords(const std::string& line, std::vector<std::string>& out);
 // A finite number written whole (no trailing text).
