@@ -426,11 +426,13 @@ std::string keyName(int k) {
     return s.insert(0, 1, 'k');  // ("k" + to_string trips a false -Wrestrict in GCC 12 at -O3)
 }
 
-// A child process rewrites the store as fast as it can and is killed at a random moment; the
-// file must then hold one whole generation, never a mix, a cut-off or nothing after a first write.
+// A child process rewrites the store as fast as it can and is killed at a random moment, some
+// hundreds of times; the file must then hold one whole generation, never a mix, a cut-off or
+// nothing after a first write. The temporary file a kill leaves behind must not stop the next
+// writer, nor ever be read as the store.
 TEST(FileStore, SurvivesAKillInTheMiddleOfAWrite) {
     TempDir dir;
-    const int keys = 400, rounds = 50;
+    const int keys = 400, rounds = 300;
     std::mt19937 rng(7);
     double lastGen = 0;
     for (int round = 0; round < rounds; round++) {
@@ -456,7 +458,7 @@ TEST(FileStore, SurvivesAKillInTheMiddleOfAWrite) {
         char byte;
         bool started = read(ready[0], &byte, 1) == 1;
         close(ready[0]);
-        if (started) usleep(useconds_t(std::uniform_int_distribution<int>(0, 8000)(rng)));
+        if (started && rng() % 8) usleep(useconds_t(std::uniform_int_distribution<int>(0, 8000)(rng)));
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         ASSERT_TRUE(started) << "round " << round << ": the writer died by itself";
@@ -469,6 +471,10 @@ TEST(FileStore, SurvivesAKillInTheMiddleOfAWrite) {
         ASSERT_EQ(gen.state, State::Number) << "round " << round;
         ASSERT_GT(gen.number, lastGen) << "round " << round;
         lastGen = gen.number;
+        for (auto& e : fs::directory_iterator(dir.path())) {
+            std::string f = e.path().filename().string();
+            ASSERT_TRUE(f == "crash.store" || f == "crash.store.tmp") << "round " << round << ": " << f;
+        }
         for (int k = 0; k < keys; k++) {
             auto v = s.get(keyName(k));
             ASSERT_EQ(v.state, State::Number) << "round " << round << " key " << k;
