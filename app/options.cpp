@@ -53,7 +53,9 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             if (x == std::string::npos) return error = "--window takes WxH", std::nullopt;
             auto r1 = std::from_chars(v.data(), v.data() + x, w);
             auto r2 = std::from_chars(v.data() + x + 1, v.data() + v.size(), h);
-            if (r1.ec != std::errc() || r2.ec != std::errc() || w <= 0 || h <= 0) return error = "--window takes WxH", std::nullopt;
+            if (r1.ec != std::errc() || r2.ec != std::errc() || r1.ptr != v.data() + x || r2.ptr != v.data() + v.size() ||
+                w <= 0 || h <= 0 || w > kMaxWindowSide || h > kMaxWindowSide)
+                return error = "--window takes WxH, each from 1 to " + std::to_string(kMaxWindowSide), std::nullopt;
             o.windowW = w, o.windowH = h;
         } else {
             return error = "unknown argument " + a, std::nullopt;

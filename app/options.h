@@ -6,6 +6,7 @@
 namespace app {
 
 constexpr uint64_t kMaxMonkeyActions = 100000000;
+constexpr int kMaxWindowSide = 16384;
 
 struct Options {
     bool headless = false;

@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"seed_negative", "--seed -1", "", 2, "--seed takes a whole number"},
         Case{"seed_too_big", "--seed 18446744073709551616", "", 2, "--seed takes a whole number"},
         Case{"seed_largest", "--seed 18446744073709551615 --wait 10", "", 0, ""},
+        Case{"window_huge", "--window 100000x100000", "", 2, "--window takes WxH, each from 1 to 16384"},
+        Case{"window_trailing", "--window 800x600x", "", 2, "--window takes WxH"},
         Case{"monkey_zero", "--monkey 0", "", 2, "--monkey takes a number of actions from 1 to 100000000"},
         Case{"monkey_fraction", "--monkey 1.5", "", 2, "--monkey takes a number of actions"},
         Case{"monkey_plays", "--monkey 40 --seed 3", "", 0, "monkey: 40 actions, 0 violations"},
