@@ -21,7 +21,7 @@ constexpr int kMaxFrames = 100000;
 constexpr double kMaxMagnitude = 1e6;
 // The tick rate and the stage size the game can run and draw at.
 constexpr double kMinFps = 1, kMaxFps = 240;
-constexpr double kMaxStageSide = 8192;
+constexpr double kMaxStageSide = 4096;
 // Building a clip recurses once per level of nesting; this keeps it far from the stack's end.
 constexpr int kMaxDepth = 64;
 // Clips one symbol may build, all its frames counted: a tree bigger than this is a mistake.
