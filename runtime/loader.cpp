@@ -746,32 +746,32 @@ void validateLibrary(const Library& lib) {
 
     if (!lib.find(lib.settings.root)) {
         std::string at = lib.settingsAt.empty() ? "<settings>:0" : lib.settingsAt;
-        throw ContentError(at + ": symbol -: root: symbol " + lib.settings.root + " is not defined");
+        throw ContentError(printable(at + ": symbol -: root: symbol " + lib.settings.root + " is not defined"));
     }
 }
 
 std::shared_ptr<Library> loadContent(const std::string& dir) {
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) throw ContentError(dir + ": no such content directory");
+    if (!fs::is_directory(dir, ec)) throw ContentError(printable(dir + ": no such content directory"));
     std::vector<fs::path> files;
     fs::recursive_directory_iterator it(dir, fs::directory_options::none, ec), end;
-    if (ec) throw ContentError(dir + ": cannot list the content directory: " + ec.message());
+    if (ec) throw ContentError(printable(dir + ": cannot list the content directory: " + ec.message()));
     for (; it != end; it.increment(ec)) {
-        if (ec) throw ContentError(dir + ": cannot list the content directory: " + ec.message());
+        if (ec) throw ContentError(printable(dir + ": cannot list the content directory: " + ec.message()));
         if (it->path().extension() == ".clip" && it->is_regular_file(ec)) files.push_back(it->path());
     }
-    if (ec) throw ContentError(dir + ": cannot list the content directory: " + ec.message());
-    if (files.empty()) throw ContentError(dir + ": no .clip files in the content directory");
+    if (ec) throw ContentError(printable(dir + ": cannot list the content directory: " + ec.message()));
+    if (files.empty()) throw ContentError(printable(dir + ": no .clip files in the content directory"));
     std::sort(files.begin(), files.end());
 
     auto lib = std::make_shared<Library>();
     std::string text;
     for (const fs::path& p : files) {
         std::ifstream in(p, std::ios::binary);
-        if (!in) throw ContentError(p.string() + ": cannot read");
+        if (!in) throw ContentError(printable(p.string() + ": cannot read"));
         std::ostringstream ss;
         ss << in.rdbuf();
-        if (in.bad()) throw ContentError(p.string() + ": cannot read");
+        if (in.bad()) throw ContentError(printable(p.string() + ": cannot read"));
         text = std::move(ss).str();
         parseContent(*lib, text, p.string());
     }
