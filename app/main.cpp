@@ -3,9 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 
+#include "app/monkey.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "app/walkthrough.h"
@@ -31,27 +31,16 @@ private:
     bool on_;
 };
 
-// A fresh store directory for one headless run, removed at the end.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "doors-store-XXXXXX").string();
-        if (char* p = mkdtemp(tmpl.data())) path = p;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
-
 int headless(const app::Options& o) {
-    TempDir temp;
     app::SessionOptions so;
     so.content = o.content;
-    so.storeDir = o.store.empty() ? temp.path : o.store;
+    so.storeDir = o.store;
+    // Without --store, progress goes to a temporary folder, made only if something is written.
+    if (o.store.empty()) so.storeFolder = platform::StoreFolder::temporary();
     so.seed = o.seed;
     so.echoTrace = o.trace;
     if (!o.walkthrough.empty()) return app::runWalkthroughs(so, o.walkthrough, std::cout);
+    if (o.monkey) return app::runMonkey(so, o.monkey, o.seed, std::cout, std::cerr).violations ? 1 : 0;
     app::HeadlessSession s(so);
     s.start();
     if (!o.script.empty()) {
@@ -60,8 +49,9 @@ int headless(const app::Options& o) {
         return r.code;
     }
     s.wait(o.wait);
-    if (!o.screenshot.empty() && !s.screenshot(o.screenshot)) {
-        std::cerr << "cannot write " << o.screenshot << "\n";
+    std::string why;
+    if (!o.screenshot.empty() && !s.screenshot(o.screenshot, &why)) {
+        std::cerr << rt::printable("--screenshot: " + why) << "\n";
         return 1;
     }
     return 0;
@@ -119,7 +109,7 @@ int main(int argc, char** argv) {
         std::cerr << "content: " << e.what() << "\n";
         return 3;
     } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
+        std::cerr << rt::printable(e.what()) << "\n";
         return 3;
     }
 }

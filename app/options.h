@@ -5,6 +5,9 @@
 
 namespace app {
 
+constexpr uint64_t kMaxMonkeyActions = 100000000;
+constexpr int kMaxWindowSide = 16384;
+
 struct Options {
     bool headless = false;
     std::string script;       // --script FILE
@@ -15,6 +18,7 @@ struct Options {
     std::string walkthrough;  // --walkthrough N|all
     std::string screenshot;   // --screenshot FILE (headless: after --wait)
     double wait = 0;          // --wait MS before the screenshot
+    uint64_t monkey = 0;      // --monkey N: N random actions (headless)
     bool fullscreen = false;  // --fullscreen
     int windowW = 0, windowH = 0;  // --window WxH
     bool help = false;

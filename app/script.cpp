@@ -2,8 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "runtime/loader.h"
 
 namespace app {
 
@@ -29,20 +32,32 @@ bool splitWords(const std::string& line, std::vector<std::string>& out) {
     return true;
 }
 
-static bool number(const std::string& s, double& v) {
+bool parseNumber(const std::string& s, double& v) {
     if (s.empty()) return false;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
+}
+
+static bool number(const std::string& s, double& v) {
+    return parseNumber(s, v);
+}
+
+static bool coordinate(const std::string& s, double& v) {
+    return parseNumber(s, v) && std::fabs(v) <= kMaxCoordinate;
 }
 
 ScriptRunner::ScriptRunner(rt::Runtime& rt, rt::RecordingTrace& trace, Screenshot shot)
     : rt_(rt), trace_(trace), shot_(std::move(shot)), traceMark_(trace.lines.size()) {}
 
 ScriptOutcome ScriptRunner::runFile(const std::string& path) {
+    std::error_code ec;
+    auto st = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(st)) return {2, rt::printable(path) + ":0: cannot read the script: no such file"};
+    if (!std::filesystem::is_regular_file(st)) return {2, rt::printable(path) + ":0: cannot read the script: not a regular file"};
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {2, path + ":0: cannot read the script"};
     std::stringstream ss;
-    ss << in.rdbuf();
+    if (in) ss << in.rdbuf();
+    if (!in || in.bad()) return {2, rt::printable(path) + ":0: cannot read the script"};
     return run(ss.str(), path);
 }
 
@@ -54,17 +69,19 @@ ScriptOutcome ScriptRunner::run(const std::string& text, const std::string& file
     while (std::getline(in, l)) {
         ++n;
         std::string where = file + ":" + std::to_string(n) + ": ";
-        if (!splitWords(l, words)) return {2, where + "unclosed quote"};
-        if (words.empty()) continue;
-        ScriptOutcome o = line(words, where);
-        if (o.code != 0) return o;
+        ScriptOutcome o;
+        if (!splitWords(l, words)) o = {2, where + "unclosed quote"};
+        else if (!words.empty()) o = line(words, where);
+        if (o.code != 0) return {o.code, rt::printable(o.message)};
     }
     return {};
 }
 
 Clip* ScriptRunner::resolve(const std::string& path) const {
     Clip* root = rt_.root();
-    if (!root || path.empty()) return nullptr;
+    // Every name of a path is a real one: "a..b", ".a" or "." would find unnamed clips.
+    if (!root || path.empty() || path.front() == '.' || path.back() == '.' || path.find("..") != std::string::npos)
+        return nullptr;
     size_t dot = path.find('.');
     std::string first = path.substr(0, dot);
     std::string rest = dot == std::string::npos ? "" : path.substr(dot + 1);
@@ -74,18 +91,21 @@ Clip* ScriptRunner::resolve(const std::string& path) const {
     return rest.empty() ? start : start->find(rest);
 }
 
-std::optional<rt::Point> ScriptRunner::touchPoint(const std::string& path, std::string& why) const {
-    Clip* c = resolve(path);
+std::optional<rt::Point> touchPointOf(rt::Runtime& rt, Clip* c, const std::string& path, std::string& why) {
     if (!c) return why = "clip " + path + " does not exist", std::nullopt;
     if (!c->onStage()) return why = "clip " + path + " is not on the stage", std::nullopt;
     for (Clip* p = c; p; p = p->parent())
         if (!p->visible()) return why = "clip " + path + " is hidden", std::nullopt;
-    rt::Rect b = c->bounds(&rt_.stage());
-    rt::Rect stage{0, 0, rt_.settings().width, rt_.settings().height};
+    rt::Rect b = c->bounds(&rt.stage());
+    rt::Rect stage{0, 0, rt.settings().width, rt.settings().height};
     double x0 = std::max(b.x, stage.x), y0 = std::max(b.y, stage.y);
     double x1 = std::min(b.x + b.w, stage.w), y1 = std::min(b.y + b.h, stage.h);
     if (x1 <= x0 || y1 <= y0) return why = "clip " + path + " is outside the stage", std::nullopt;
     return rt::Point{(x0 + x1) / 2, (y0 + y1) / 2};
+}
+
+std::optional<rt::Point> ScriptRunner::touchPoint(const std::string& path, std::string& why) const {
+    return touchPointOf(rt_, resolve(path), path, why);
 }
 
 std::optional<std::string> ScriptRunner::field(const std::string& name) const {
@@ -124,7 +144,8 @@ ScriptOutcome ScriptRunner::line(const std::vector<std::string>& w, const std::s
     }
     if (cmd == "touch" || cmd == "move" || cmd == "untouch") {
         double x, y;
-        if (!need(3) || !number(w[1], x) || !number(w[2], y)) return bad(cmd + " takes X Y");
+        if (!need(3) || !coordinate(w[1], x) || !coordinate(w[2], y))
+            return bad(cmd + " takes X Y, each within -" + rt::formatNumber(kMaxCoordinate) + ".." + rt::formatNumber(kMaxCoordinate));
         if (cmd == "touch") rt_.pointerDown({x, y});
         if (cmd == "move") rt_.pointerMove({x, y});
         if (cmd == "untouch") rt_.pointerUp({x, y});
@@ -132,7 +153,8 @@ ScriptOutcome ScriptRunner::line(const std::vector<std::string>& w, const std::s
     }
     if (cmd == "wait") {
         double ms;
-        if (!need(2) || !number(w[1], ms) || ms < 0) return bad("wait takes a number of milliseconds");
+        if (!need(2) || !number(w[1], ms) || ms < 0 || ms > kMaxWaitMs)
+            return bad("wait takes a number of milliseconds from 0 to " + rt::formatNumber(kMaxWaitMs));
         rt_.advance(ms);
         return {};
     }
@@ -149,7 +171,8 @@ ScriptOutcome ScriptRunner::line(const std::vector<std::string>& w, const std::s
     if (cmd == "screenshot") {
         if (!need(2)) return bad("screenshot takes a FILE");
         if (!shot_) return bad("screenshots need a renderer");
-        if (!shot_(w[1])) return fail("a screenshot in " + w[1], "an error writing it");
+        std::string why;
+        if (!shot_(w[1], why)) return fail("a screenshot in " + w[1], why.empty() ? "an error writing it" : why);
         return {};
     }
     if (cmd != "expect") return bad("unknown command " + cmd);

@@ -11,6 +11,11 @@
 
 namespace app {
 
+// The longest single wait (virtual milliseconds, an hour): anything longer is a typo that would
+// tick for ever. Stage coordinates beyond kMaxCoordinate are typos too.
+constexpr double kMaxWaitMs = 3600000;
+constexpr double kMaxCoordinate = 1000000;
+
 struct ScriptOutcome {
     int code = 0;         // 0 all held, 1 an expectation failed, 2 a malformed script
     std::string message;  // FILE:LINE: ...
@@ -18,7 +23,8 @@ struct ScriptOutcome {
 
 class ScriptRunner {
 public:
-    using Screenshot = std::function<bool(const std::string& path)>;
+    // Writes a PNG of the stage; false with the reason in `why` when it cannot.
+    using Screenshot = std::function<bool(const std::string& path, std::string& why)>;
     ScriptRunner(rt::Runtime& rt, rt::RecordingTrace& trace, Screenshot shot = {});
 
     ScriptOutcome runFile(const std::string& path);
@@ -40,7 +46,12 @@ private:
     size_t traceMark_ = 0;
 };
 
+// Centre of the visible part of a clip on the stage, if it can be touched at all.
+std::optional<rt::Point> touchPointOf(rt::Runtime& rt, rt::Clip* c, const std::string& path, std::string& why);
+
 // Splits a script line into words; "double quotes" keep spaces. False on an open quote.
 bool splitWords(const std::string& line, std::vector<std::string>& out);
+// A finite number written whole (no trailing text).
+bool parseNumber(const std::string& s, double& v);
 
 }  // namespace app

@@ -38,6 +38,12 @@ void usePlainRooms(rt::Library& lib) {
 
 }  // namespace
 
+std::unique_ptr<platform::FileStoreProvider> fileStores(const SessionOptions& o, rt::Trace* trace) {
+    if (!o.storeDir.empty()) return std::make_unique<platform::FileStoreProvider>(o.storeDir, trace);
+    if (o.storeFolder) return std::make_unique<platform::FileStoreProvider>(o.storeFolder, trace);
+    return nullptr;
+}
+
 std::string HeadlessSession::defaultContentDir() {
     return std::string(DOORS_SOURCE_DIR) + "/assets";
 }
@@ -53,13 +59,12 @@ HeadlessSession::HeadlessSession(const SessionOptions& o) : impl_(std::make_uniq
     fakes_->app.total = library_->bytesTotal;
     fakes_->app.loaded = library_->bytesTotal;
     rt::Services s = fakes_->services();
-    if (!o.storeDir.empty()) {
-        impl_->files = std::make_unique<platform::FileStoreProvider>(o.storeDir, &fakes_->trace);
+    if ((impl_->files = fileStores(o, &fakes_->trace))) {
         impl_->traced = std::make_unique<TracedStores>(*impl_->files, fakes_->trace);
         s.stores = impl_->traced.get();
     }
     rt_ = std::make_unique<rt::Runtime>(library_, registry_, s);
-    runner_ = std::make_unique<ScriptRunner>(*rt_, fakes_->trace, [this](const std::string& p) { return screenshot(p); });
+    runner_ = std::make_unique<ScriptRunner>(*rt_, fakes_->trace, [this](const std::string& p, std::string& why) { return screenshot(p, &why); });
 }
 
 HeadlessSession::~HeadlessSession() {
@@ -75,7 +80,7 @@ ScriptOutcome HeadlessSession::run(const std::string& text, const std::string& n
     return runner_->run(text, name);
 }
 
-bool HeadlessSession::screenshot(const std::string& path) {
+bool HeadlessSession::screenshot(const std::string& path, std::string* why) {
     auto& st = rt_->settings();
     if (!impl_->text) {
         auto font = library_->values.count("font.path") ? library_->values.at("font.path")
@@ -86,8 +91,17 @@ bool HeadlessSession::screenshot(const std::string& path) {
     }
     rt::Raster raster(int(st.width), int(st.height));
     rt::renderStage(rt_->stage(), raster, rt::Matrix{}, impl_->text.get(), st.background);
-    if (auto dir = std::filesystem::path(path).parent_path(); !dir.empty()) std::filesystem::create_directories(dir);
-    return platform::savePng(raster, path);
+    auto say = [&](const std::string& m) {
+        if (why) *why = m;
+        return false;
+    };
+    if (auto dir = std::filesystem::path(path).parent_path(); !dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) return say("cannot make the folder " + dir.string() + ": " + ec.message());
+    }
+    if (!platform::savePng(raster, path)) return say("cannot write " + path);
+    return true;
 }
 
 }  // namespace app

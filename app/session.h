@@ -10,11 +10,17 @@
 #include "runtime/registry.h"
 #include "runtime/runtime.h"
 
+namespace platform {
+class FileStoreProvider;
+class StoreFolder;
+}  // namespace platform
+
 namespace app {
 
 struct SessionOptions {
     std::string content;   // content directory; empty: the game's assets
-    std::string storeDir;  // empty: the fakes' in-memory store
+    std::string storeDir;  // empty: storeFolder, or else the fakes' in-memory store
+    std::shared_ptr<platform::StoreFolder> storeFolder;  // a folder made on the first write
     uint64_t seed = 1;
     bool echoTrace = false;
     // Every level shows its stage's plain room (the boy, the door and the key) in place of its
@@ -23,6 +29,9 @@ struct SessionOptions {
     // Extra classes (tests register fixtures here), after the game's own.
     std::function<void(rt::ClassRegistry&)> extraClasses;
 };
+
+// The file stores those options ask for, or nullptr for the fakes' in-memory store.
+std::unique_ptr<platform::FileStoreProvider> fileStores(const SessionOptions& o, rt::Trace* trace);
 
 class HeadlessSession {
 public:
@@ -38,8 +47,9 @@ public:
     ScriptRunner& script() { return *runner_; }
     // Runs script text; returns the outcome (code 0: every expectation held).
     ScriptOutcome run(const std::string& text, const std::string& name = "inline");
-    // Renders the stage to a PNG (software renderer, the same one the window uses).
-    bool screenshot(const std::string& path);
+    // Renders the stage to a PNG (software renderer, the same one the window uses); false, with
+    // the reason in `why` if given, when the file cannot be written.
+    bool screenshot(const std::string& path, std::string* why = nullptr);
 
     static std::string defaultContentDir();
 

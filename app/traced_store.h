@@ -26,6 +26,10 @@ public:
         inner_.setNull(key);
         trace_.line("store: " + name_ + " set " + key + " = null");
     }
+    void erase(const std::string& key) override {
+        inner_.erase(key);
+        trace_.line("store: " + name_ + " erase " + key);
+    }
     bool flush() override {
         bool ok = inner_.flush();
         trace_.line("store: " + name_ + " flush" + (ok ? "" : " failed"));

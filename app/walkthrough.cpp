@@ -262,12 +262,8 @@ struct Runner {
             for (int k = 1; k <= 4; ++k) st.set("selectCnt" + std::to_string(k), kPerStage);
             st.flush();
         };
-        if (options.storeDir.empty()) {
-            open(s.fakes().stores.open("Rarod"));
-        } else {
-            platform::FileStoreProvider files(options.storeDir, nullptr);
-            open(files.open("Rarod"));
-        }
+        if (auto files = fileStores(options, nullptr)) open(files->open("Rarod"));
+        else open(s.fakes().stores.open("Rarod"));
         s.start();
         Player p(s);
         std::string why;

@@ -364,6 +364,8 @@ bool Mainclass::storedCount(const std::string& key, double lo, double hi, double
     if (!std::isfinite(d) || d != std::floor(d) || d < lo || d > hi) {
         rt().trace("controller: stored " + key + " = " + rt::formatNumber(d) + " is not a whole number in " +
                    rt::formatNumber(lo) + ".." + rt::formatNumber(hi) + "; keeping " + rt::formatNumber(out));
+        // Not kept either: the next write must not carry it on.
+        sharedObj->erase(key);
         return false;
     }
     out = d;

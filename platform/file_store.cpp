@@ -2,15 +2,17 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace platform {
 
@@ -107,6 +109,64 @@ bool fsyncDir(const std::string& dir) {
     return ok;
 }
 
+// Paths to remove when a signal ends the process: the files of temporary stores, then their
+// folders. Written only outside the handler; an entry counts once its text is complete.
+constexpr int kSignalPaths = 64;
+struct SignalPath {
+    char path[4096];
+    bool folder;
+    volatile sig_atomic_t used;
+};
+SignalPath gSignalPaths[kSignalPaths];
+
+void cleanUpAndDie(int sig) {
+    for (auto& p : gSignalPaths)
+        if (p.used && !p.folder) ::unlink(p.path);
+    for (auto& p : gSignalPaths)
+        if (p.used && p.folder) ::rmdir(p.path);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+void removeOnSignal() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        // Only where nobody else handles it, and not where it is ignored on purpose (nohup).
+        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+        struct sigaction sa {};
+        sa.sa_handler = cleanUpAndDie;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(sig, &sa, nullptr);
+    }
+}
+
+bool noteForSignal(const std::string& path, bool folder) {
+    if (path.size() >= sizeof gSignalPaths[0].path) return false;
+    for (auto& p : gSignalPaths)
+        if (p.used && path == p.path) return true;
+    for (auto& p : gSignalPaths) {
+        if (p.used) continue;
+        std::memcpy(p.path, path.c_str(), path.size() + 1);
+        p.folder = folder;
+        p.used = 1;
+        return true;
+    }
+    return false;
+}
+
+// Drops the folder and everything noted in it.
+void forgetOnSignal(const std::string& folder) {
+    for (auto& p : gSignalPaths) {
+        if (!p.used) continue;
+        std::string_view s = p.path;
+        if (s == folder || (s.size() > folder.size() && s.compare(0, folder.size(), folder) == 0 && s[folder.size()] == '/'))
+            p.used = 0;
+    }
+}
+
 }  // namespace
 
 std::string formatStore(const std::map<std::string, rt::Store::Value>& values) {
@@ -124,71 +184,108 @@ std::string formatStore(const std::map<std::string, rt::Store::Value>& values) {
     return out;
 }
 
-bool parseStore(const std::string& text, std::map<std::string, rt::Store::Value>& out, std::string& why) {
+std::vector<std::string> parseStore(const std::string& text, std::map<std::string, rt::Store::Value>& out) {
     out.clear();
-    if (text.empty()) {
-        why = "empty file";
-        return false;
-    }
-    std::map<std::string, rt::Store::Value> values;
-    size_t pos = 0;
+    if (text.empty()) return {"empty file"};
+    std::vector<std::string> faults;
+    size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a byte-order mark from an editor
     int lineNo = 0;
-    bool ended = false;
+    bool ended = false, header = false;
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
-        if (nl == std::string::npos) {
-            why = "line " + std::to_string(lineNo + 1) + " cut off";
-            return false;
-        }
-        std::string line = text.substr(pos, nl - pos);
-        pos = nl + 1;
+        bool whole = nl != std::string::npos;
+        std::string line = text.substr(pos, whole ? nl - pos : std::string::npos);
+        pos = whole ? nl + 1 : text.size();
         lineNo++;
+        auto fault = [&](const std::string& what) { faults.push_back("line " + std::to_string(lineNo) + ": " + what); };
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (ended) {
-            why = "text after the end line";
-            return false;
+        if (!header) {
+            if (line != kHeader) return {"not a store file"};
+            header = true;
+            continue;
         }
-        if (lineNo == 1) {
-            if (line != kHeader) {
-                why = "not a store file";
-                return false;
-            }
+        if (!whole) {
+            // The last line of a cut file may be cut itself ("level=12" to "level=1"): not trusted.
+            fault("cut off");
+            break;
+        }
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        if (ended) {
+            fault("text after the end line");
             continue;
         }
         if (line == kEnd) {
             ended = true;
             continue;
         }
-        auto bad = [&](const std::string& what) {
-            why = "line " + std::to_string(lineNo) + ": " + what;
-            return false;
-        };
         size_t eq = line.find('=');
-        if (eq == std::string::npos) return bad("no '='");
         std::string key;
-        if (!unescapeKey(line.substr(0, eq), key)) return bad("bad key");
-        std::string value = line.substr(eq + 1);
         rt::Store::Value v;
-        if (value == "null") {
+        if (eq == std::string::npos) {
+            fault("no '='");
+        } else if (!unescapeKey(line.substr(0, eq), key)) {
+            fault("bad key");
+        } else if (std::string value = line.substr(eq + 1); value == "null") {
             v.state = rt::Store::State::Null;
         } else if (parseNumber(value, v.number)) {
             v.state = rt::Store::State::Number;
         } else {
-            return bad("bad value");
+            fault("bad value");
         }
-        if (!values.emplace(key, v).second) return bad("key given twice");
+        if (v.state != rt::Store::State::Absent && !out.emplace(key, v).second) fault("key given twice");
     }
-    if (!ended) {
-        why = "cut off before the end line";
-        return false;
-    }
-    out = std::move(values);
-    return true;
+    if (!header) return {"not a store file"};
+    if (!ended) faults.push_back("no end line");
+    return faults;
 }
 
-FileStore::FileStore(std::string name, std::string path, rt::Trace* trace)
-    : name_(std::move(name)), path_(std::move(path)), trace_(trace) {
+StoreFolder::StoreFolder(std::string path) : path_(std::move(path)) {}
+
+StoreFolder::~StoreFolder() {
+    if (!temporary_ || path_.empty()) return;
+    forgetOnSignal(path_);
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::shared_ptr<StoreFolder> StoreFolder::temporary() {
+    auto f = std::shared_ptr<StoreFolder>(new StoreFolder());
+    f->temporary_ = true;
+    return f;
+}
+
+std::string StoreFolder::forWriting(const std::string& file, std::string& why) {
+    if (temporary_ && path_.empty()) {
+        std::error_code ec;
+        std::string tmpl = (fs::temp_directory_path(ec) / "doors-store-XXXXXX").string();
+        if (ec) return why = "no temporary folder: " + ec.message(), "";
+        removeOnSignal();
+        // Made and noted with the signals held, so that no signal falls between the two.
+        sigset_t hold, old;
+        sigemptyset(&hold);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&hold, sig);
+        ::pthread_sigmask(SIG_BLOCK, &hold, &old);
+        bool made = mkdtemp(tmpl.data()) != nullptr;
+        if (!made) why = tmpl + ": " + errnoText();
+        bool noted = made && noteForSignal(tmpl, true);
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        if (!made) return "";
+        path_ = tmpl;
+        if (!noted) return why = "too many temporary stores", "";
+    }
+    std::string p = (fs::path(path_) / file).string();
+    if (temporary_ && !(noteForSignal(p, false) && noteForSignal(p + ".tmp", false)))
+        return why = "too many temporary stores", "";
+    return p;
+}
+
+FileStore::FileStore(std::string name, std::shared_ptr<StoreFolder> folder, std::string file, rt::Trace* trace)
+    : name_(std::move(name)), folder_(std::move(folder)), file_(std::move(file)), trace_(trace) {
     load();
+}
+
+std::string FileStore::path() const {
+    return folder_->path().empty() ? "" : (fs::path(folder_->path()) / file_).string();
 }
 
 void FileStore::say(const std::string& line) {
@@ -196,20 +293,44 @@ void FileStore::say(const std::string& line) {
 }
 
 void FileStore::load() {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;  // a first run: nothing stored yet
-    std::stringstream buf;
-    buf << in.rdbuf();
-    in.close();
-    std::string why;
-    if (parseStore(buf.str(), values_, why)) return;
-    values_.clear();
-    // Keep the bad file for inspection, out of the way of the next write.
+    const std::string path = this->path();
+    if (path.empty()) return;  // a temporary folder not made yet: nothing stored
+    // Never through a link, and never blocking on a FIFO; only a regular file of sane size.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return;  // a first run: nothing stored yet
+        return setAside(path, errno == ELOOP ? "a symbolic link" : errnoText());
+    }
+    struct stat st;
+    std::string text, why;
+    if (::fstat(fd, &st) != 0) why = errnoText();
+    else if (!S_ISREG(st.st_mode)) why = "not a regular file";
+    else if (size_t(st.st_size) > FileStoreProvider::kMaxFileBytes) why = "larger than " + std::to_string(FileStoreProvider::kMaxFileBytes) + " bytes";
+    char buf[8192];
+    while (why.empty()) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = errnoText();
+        if (n <= 0) break;
+        text.append(buf, size_t(n));
+        if (text.size() > FileStoreProvider::kMaxFileBytes) why = "larger than " + std::to_string(FileStoreProvider::kMaxFileBytes) + " bytes";
+    }
+    ::close(fd);
+    if (!why.empty()) return setAside(path, why);
+    std::vector<std::string> faults = parseStore(text, values_);
+    if (faults.empty()) return;
+    for (const std::string& f : faults) why += (why.empty() ? "" : "; ") + f;
+    if (!values_.empty()) why += "; kept the " + std::to_string(values_.size()) + " good values";
+    setAside(path, why);
+}
+
+// Keeps a bad file for inspection, out of the way of the next write.
+void FileStore::setAside(const std::string& path, const std::string& why) {
     std::error_code ec;
     for (int n = 1; n < 10000; n++) {
-        std::string aside = path_ + ".bad-" + std::to_string(n);
-        if (fs::exists(aside, ec)) continue;
-        fs::rename(path_, aside, ec);
+        std::string aside = path + ".bad-" + std::to_string(n);
+        if (fs::exists(fs::symlink_status(aside, ec))) continue;
+        fs::rename(path, aside, ec);
         if (ec) break;
         say("store: " + name_ + " unreadable (" + why + "), kept as " + aside);
         return;
@@ -230,14 +351,28 @@ void FileStore::setNull(const std::string& key) {
     values_[key] = Value{State::Null, 0};
 }
 
+void FileStore::erase(const std::string& key) {
+    values_.erase(key);
+}
+
 bool FileStore::flush() {
-    fs::path dir = fs::path(path_).parent_path();
+    std::string why;
+    std::string path = folder_->forWriting(file_, why);
+    if (path.empty()) {
+        say("store: " + name_ + " not saved: " + why);
+        return false;
+    }
+    fs::path dir = fs::path(path).parent_path();
     if (dir.empty()) dir = fs::current_path();
     std::error_code ec;
     fs::create_directories(dir, ec);
-    std::string tmp = path_ + ".tmp";
+    std::string tmp = path + ".tmp";
     std::string text = formatStore(values_);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Made afresh, never through a link: a leftover from a crash (or a planted link) is removed
+    // first, which removes the link and not what it points at.
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(tmp.c_str(), flags, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), flags, 0644);
     if (fd < 0) {
         say("store: " + name_ + " not saved: " + tmp + ": " + errnoText());
         return false;
@@ -245,7 +380,7 @@ bool FileStore::flush() {
     bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
     std::string err = ok ? "" : errnoText();
     if (::close(fd) != 0 && ok) ok = false, err = errnoText();
-    if (ok && ::rename(tmp.c_str(), path_.c_str()) != 0) ok = false, err = errnoText();
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false, err = errnoText();
     if (!ok) {
         ::unlink(tmp.c_str());
         say("store: " + name_ + " not saved: " + err);
@@ -256,7 +391,11 @@ bool FileStore::flush() {
     return true;
 }
 
-FileStoreProvider::FileStoreProvider(std::string dir, rt::Trace* trace) : dir_(std::move(dir)), trace_(trace) {}
+FileStoreProvider::FileStoreProvider(std::string dir, rt::Trace* trace)
+    : folder_(std::make_shared<StoreFolder>(std::move(dir))), trace_(trace) {}
+
+FileStoreProvider::FileStoreProvider(std::shared_ptr<StoreFolder> folder, rt::Trace* trace)
+    : folder_(std::move(folder)), trace_(trace) {}
 
 std::string FileStoreProvider::defaultStoreDir() {
     char* p = SDL_GetPrefPath("HundredDoors", "HundredDoors");
@@ -286,12 +425,13 @@ std::string FileStoreProvider::fileStem(const std::string& name) {
 }
 
 std::string FileStoreProvider::pathFor(const std::string& name) const {
-    return (fs::path(dir_) / (fileStem(name) + ".store")).string();
+    if (folder_->path().empty()) return "";
+    return (fs::path(folder_->path()) / (fileStem(name) + ".store")).string();
 }
 
 rt::Store& FileStoreProvider::open(const std::string& name) {
     auto it = stores_.find(name);
-    if (it == stores_.end()) it = stores_.emplace(name, std::make_unique<FileStore>(name, pathFor(name), trace_)).first;
+    if (it == stores_.end()) it = stores_.emplace(name, std::make_unique<FileStore>(name, folder_, fileStem(name) + ".store", trace_)).first;
     return *it->second;
 }
 

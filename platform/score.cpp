@@ -8,12 +8,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "runtime/loader.h"
+
 namespace platform {
 
 namespace {
 
 [[noreturn]] void fail(int line, const std::string& what) {
-    throw std::runtime_error("score line " + std::to_string(line) + ": " + what);
+    throw std::runtime_error(rt::printable("score line " + std::to_string(line) + ": " + what));
 }
 
 bool number(const std::string& s, double& v) {

@@ -11,19 +11,6 @@ namespace {
 constexpr int kMaxPx = 1024;
 constexpr size_t kLineCacheBytes = 24u << 20;
 
-// Length of the first UTF-8 code point at s[i].
-size_t codePointLength(const std::string& s, size_t i) {
-    unsigned char c = s[i];
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    return std::min(n, s.size() - i);
-}
-
-int widthOf(TTF_Font* f, const std::string& s) {
-    int w = 0, h = 0;
-    if (s.empty() || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
-    return w;
-}
-
 // Average of src over each device pixel, where source cell i covers [t + k*i, t + k*(i+1)).
 void resampleLine(const float* src, int n, int stride, double k, double t, int x0, int x1, float* dst,
                   int dstStride) {
@@ -111,6 +98,47 @@ const TtfTextPainter::Mask& TtfTextPainter::line(TTF_Font* f, int px, bool bold,
     return lines_.emplace(key, std::move(m)).first->second;
 }
 
+int TtfTextPainter::widthOf(TTF_Font* f, std::string_view s) {
+    measured_ += s.size();
+    std::string text(s);
+    int w = 0, h = 0;
+    if (text.empty() || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+size_t TtfTextPainter::fittingCut(TTF_Font* f, std::string_view s, size_t from, int maxWidth) {
+    auto boundary = [&](size_t i) {
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        return std::min(i, s.size());
+    };
+    auto fits = [&](size_t to) { return widthOf(f, s.substr(from, to - from)) <= maxWidth; };
+    // At least one character a line, even one wider than the box.
+    size_t lo = boundary(from + 1);
+    if (lo >= s.size() || !fits(lo)) return lo;
+    // Gallop to a cut that no longer fits, then halve the gap: each line costs a few
+    // measurements of about its own length, so a long word lays out in linear time.
+    size_t step = 16, hi;
+    for (;;) {
+        hi = boundary(lo + step);
+        if (!fits(hi)) break;
+        if (hi >= s.size()) return hi;
+        lo = hi;
+        step *= 2;
+    }
+    while (true) {
+        size_t mid = boundary(lo + (hi - lo) / 2);
+        if (mid <= lo || mid >= hi) {
+            // Past the middle only the rest of one character: take the first boundary inside.
+            mid = 0;
+            for (size_t i = lo + 1; i < hi && !mid; ++i)
+                if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) mid = i;
+            if (!mid) return lo;
+        }
+        if (fits(mid)) lo = mid;
+        else hi = mid;
+    }
+}
+
 std::vector<std::string> TtfTextPainter::wrapPx(TTF_Font* f, const std::string& text, int maxWidth) {
     std::vector<std::string> out;
     size_t start = 0;
@@ -128,23 +156,16 @@ std::vector<std::string> TtfTextPainter::wrapPx(TTF_Font* f, const std::string& 
                 std::string word = para.substr(p, sp == std::string::npos ? std::string::npos : sp - p);
                 std::string cand = cur.empty() ? word : cur + " " + word;
                 if (cur.empty() || widthOf(f, cand) <= maxWidth) {
-                    cur = cand;
+                    cur = std::move(cand);
                 } else {
                     out.push_back(cur);
                     cur = word;
                 }
                 // A word wider than the box breaks between characters.
-                while (widthOf(f, cur) > maxWidth) {
-                    size_t cut = codePointLength(cur, 0);
-                    while (cut < cur.size()) {
-                        size_t next = cut + codePointLength(cur, cut);
-                        if (widthOf(f, cur.substr(0, next)) > maxWidth) break;
-                        cut = next;
-                    }
-                    if (cut >= cur.size()) break;
-                    out.push_back(cur.substr(0, cut));
-                    cur = cur.substr(cut);
-                }
+                size_t from = 0;
+                for (size_t cut; (cut = fittingCut(f, cur, from, maxWidth)) < cur.size(); from = cut)
+                    out.push_back(cur.substr(from, cut - from));
+                if (from > 0) cur.erase(0, from);
                 if (sp == std::string::npos) break;
                 p = sp + 1;
             }

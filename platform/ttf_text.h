@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
     std::vector<std::string> wrap(const std::string& text, double size, bool bold, double boxWidth, double scale = 1);
     // Width of one line of text in field units.
     double measure(const std::string& line, double size, bool bold, double scale = 1);
+    // Bytes of text measured so far: what laying text out costs, for tests.
+    size_t measuredBytes() const { return measured_; }
 
 private:
     struct Mask {
@@ -44,11 +47,15 @@ private:
     TTF_Font* font(int px, bool bold);
     const Mask& line(TTF_Font* f, int px, bool bold, const std::string& text);
     std::vector<std::string> wrapPx(TTF_Font* f, const std::string& text, int maxWidth);
+    int widthOf(TTF_Font* f, std::string_view s);
+    // The end of the longest run of whole characters from `from` that fits in maxWidth (at least one).
+    size_t fittingCut(TTF_Font* f, std::string_view s, size_t from, int maxWidth);
 
     std::string path_[2];
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<std::tuple<int, bool, std::string>, Mask> lines_;
     size_t lineBytes_ = 0;
+    size_t measured_ = 0;
 };
 
 }  // namespace platform

@@ -33,6 +33,11 @@ void FakeStore::setNull(const std::string& key) {
     say(trace_, "store: " + name_ + " set " + key + " = null");
 }
 
+void FakeStore::erase(const std::string& key) {
+    values.erase(key);
+    say(trace_, "store: " + name_ + " erase " + key);
+}
+
 bool FakeStore::flush() {
     ++flushes;
     say(trace_, "store: " + name_ + " flush");

@@ -24,6 +24,7 @@ public:
     Value get(const std::string& key) override;
     void set(const std::string& key, double value) override;
     void setNull(const std::string& key) override;
+    void erase(const std::string& key) override;
     bool flush() override;
     std::map<std::string, Value> values;
     int flushes = 0;

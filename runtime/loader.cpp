@@ -17,6 +17,15 @@ namespace fs = std::filesystem;
 
 // A symbol longer than this is a typo, not an animation (over an hour at 24 fps).
 constexpr int kMaxFrames = 100000;
+// Coordinates, sizes, scales and angles beyond this are typos, and their products would overflow.
+constexpr double kMaxMagnitude = 1e6;
+// The tick rate and the stage size the game can run and draw at.
+constexpr double kMinFps = 1, kMaxFps = 240;
+constexpr double kMaxStageSide = 4096;
+// Building a clip recurses once per level of nesting; this keeps it far from the stack's end.
+constexpr int kMaxDepth = 64;
+// Clips one symbol may build, all its frames counted: a tree bigger than this is a mistake.
+constexpr double kMaxInstances = 200000;
 
 struct Token {
     std::string text;
@@ -52,6 +61,10 @@ std::optional<double> toNumber(std::string_view s) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+std::string limitText(double v) {
+    return v == std::floor(v) ? std::to_string(static_cast<long long>(v)) : std::to_string(v);
 }
 
 std::optional<int> toInt(std::string_view s) {
@@ -144,7 +157,7 @@ private:
         m += field;
         m += ": ";
         m += what;
-        throw ContentError(m);
+        throw ContentError(printable(m));
     }
 
     void commit(size_t bytes) {
@@ -250,6 +263,8 @@ private:
     double num(std::string_view field, std::string_view s) const {
         auto v = toNumber(s);
         if (!v) fail(field, "bad number " + quote(s));
+        if (std::fabs(*v) > kMaxMagnitude)
+            fail(field, "number " + quote(s) + " is outside -" + limitText(kMaxMagnitude) + ".." + limitText(kMaxMagnitude));
         return *v;
     }
     double num(std::string_view field, const Token* t) const {
@@ -354,14 +369,17 @@ private:
         ContentSettings st = lib_.settings;
         if (const Opt* o = opt("fps")) {
             st.fps = num(o->key, o->value);
-            if (st.fps <= 0) fail(o->key, "must be above 0");
+            if (st.fps < kMinFps || st.fps > kMaxFps)
+                fail(o->key, std::string(o->value) + " is outside " + limitText(kMinFps) + ".." + limitText(kMaxFps));
         }
         if (const Opt* o = opt("size")) {
             size_t x = o->value.find('x');
             if (x == std::string_view::npos) fail(o->key, "expected WxH, got " + quote(o->value));
             st.width = num(o->key, o->value.substr(0, x));
             st.height = num(o->key, o->value.substr(x + 1));
-            if (st.width <= 0 || st.height <= 0) fail(o->key, "must be above 0");
+            if (st.width < 1 || st.height < 1 || st.width > kMaxStageSide || st.height > kMaxStageSide ||
+                st.width != std::floor(st.width) || st.height != std::floor(st.height))
+                fail(o->key, std::string(o->value) + " is not whole numbers within 1.." + limitText(kMaxStageSide));
         }
         if (const Opt* o = opt("root")) st.root = name(*o, "symbol name");
         if (const Opt* o = opt("background")) st.background = color(*o);
@@ -618,11 +636,28 @@ private:
 
 [[noreturn]] void failAt(const std::string& file, int line, const std::string& symbol, std::string_view field,
                          const std::string& what) {
-    throw ContentError(file + ":" + std::to_string(line) + ": symbol " + symbol + ": " + std::string(field) + ": " +
-                       what);
+    throw ContentError(printable(file + ":" + std::to_string(line) + ": symbol " + symbol + ": " +
+                                 std::string(field) + ": " + what));
 }
 
 }  // namespace
+
+std::string printable(std::string_view s) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 void parseContent(Library& lib, const std::string& text, const std::string& file) {
     Parser(lib, file).run(text);
@@ -647,6 +682,33 @@ void validateLibrary(const Library& lib) {
     // so that a long chain of symbols cannot run out of stack.
     enum class Mark { None, Open, Done };
     std::map<const Symbol*, Mark> marks;
+    // Once a symbol's children are done: how deep its tree nests and how many clips it builds at
+    // most, so that building it stays within the stack and within memory.
+    struct Size {
+        int depth = 1;
+        double instances = 1;
+    };
+    std::map<const Symbol*, Size> sizes;
+    auto measure = [&](const Symbol& s) {
+        Size z;
+        for (const Element& e : s.elements) {
+            const ChildDef* c = std::get_if<ChildDef>(&e);
+            if (!c) {
+                if (std::holds_alternative<TextDef>(e)) z.instances += 1;
+                continue;
+            }
+            const Size& k = sizes.at(lib.find(c->symbol));
+            z.depth = std::max(z.depth, k.depth + 1);
+            z.instances += k.instances;
+            if (z.depth > kMaxDepth)
+                failAt(s.file, c->line, s.name, "place",
+                       "clips nest " + std::to_string(z.depth) + " deep here, more than " + std::to_string(kMaxDepth));
+            if (z.instances > kMaxInstances)
+                failAt(s.file, c->line, s.name, "place",
+                       "builds more than " + limitText(kMaxInstances) + " clips by here");
+        }
+        sizes[&s] = z;
+    };
     struct Frame {
         const Symbol* sym;
         size_t next;
@@ -659,6 +721,7 @@ void validateLibrary(const Library& lib) {
         while (!stack.empty()) {
             Frame& top = stack.back();
             if (top.next == top.sym->elements.size()) {
+                measure(*top.sym);
                 marks[top.sym] = Mark::Done;
                 stack.pop_back();
                 continue;
@@ -683,32 +746,32 @@ void validateLibrary(const Library& lib) {
 
     if (!lib.find(lib.settings.root)) {
         std::string at = lib.settingsAt.empty() ? "<settings>:0" : lib.settingsAt;
-        throw ContentError(at + ": symbol -: root: symbol " + lib.settings.root + " is not defined");
+        throw ContentError(printable(at + ": symbol -: root: symbol " + lib.settings.root + " is not defined"));
     }
 }
 
 std::shared_ptr<Library> loadContent(const std::string& dir) {
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) throw ContentError(dir + ": no such content directory");
+    if (!fs::is_directory(dir, ec)) throw ContentError(printable(dir + ": no such content directory"));
     std::vector<fs::path> files;
     fs::recursive_directory_iterator it(dir, fs::directory_options::none, ec), end;
-    if (ec) throw ContentError(dir + ": cannot list the content directory: " + ec.message());
+    if (ec) throw ContentError(printable(dir + ": cannot list the content directory: " + ec.message()));
     for (; it != end; it.increment(ec)) {
-        if (ec) throw ContentError(dir + ": cannot list the content directory: " + ec.message());
+        if (ec) throw ContentError(printable(dir + ": cannot list the content directory: " + ec.message()));
         if (it->path().extension() == ".clip" && it->is_regular_file(ec)) files.push_back(it->path());
     }
-    if (ec) throw ContentError(dir + ": cannot list the content directory: " + ec.message());
-    if (files.empty()) throw ContentError(dir + ": no .clip files in the content directory");
+    if (ec) throw ContentError(printable(dir + ": cannot list the content directory: " + ec.message()));
+    if (files.empty()) throw ContentError(printable(dir + ": no .clip files in the content directory"));
     std::sort(files.begin(), files.end());
 
     auto lib = std::make_shared<Library>();
     std::string text;
     for (const fs::path& p : files) {
         std::ifstream in(p, std::ios::binary);
-        if (!in) throw ContentError(p.string() + ": cannot read");
+        if (!in) throw ContentError(printable(p.string() + ": cannot read"));
         std::ostringstream ss;
         ss << in.rdbuf();
-        if (in.bad()) throw ContentError(p.string() + ": cannot read");
+        if (in.bad()) throw ContentError(printable(p.string() + ": cannot read"));
         text = std::move(ss).str();
         parseContent(*lib, text, p.string());
     }

@@ -25,6 +25,8 @@ public:
     virtual Value get(const std::string& key) = 0;
     virtual void set(const std::string& key, double value) = 0;
     virtual void setNull(const std::string& key) = 0;
+    // Forgets the key: it reads as absent and is not written again.
+    virtual void erase(const std::string& key) = 0;
     virtual bool flush() = 0;
 };
 

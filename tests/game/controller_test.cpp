@@ -262,6 +262,10 @@ TEST_P(StoredProgress, IsTakenOnlyWhenItIsACount) {
     ASSERT_NE(s.start(), nullptr);
     EXPECT_EQ(*s.root()->fields().get(c.key), rt::formatNumber(c.expected));
     EXPECT_EQ(traced(s, std::string("controller: stored ") + c.key), c.traces);
+    // A value ignored as out of range is dropped, so that no later write keeps it.
+    auto left = st.get(c.key).state;
+    if (!c.value) EXPECT_EQ(left, rt::Store::State::Null);
+    else EXPECT_EQ(left, c.traces ? rt::Store::State::Absent : rt::Store::State::Number);
 }
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -156,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "score line 3: harmonics are all zero"},
         BadScore{"instrument_twice", kHead + "instrument s wave=fm\n", "score line 4: instrument 's' defined twice"},
         BadScore{"bad_wave", "tempo 60\nbeats 4\ninstrument s wave=saw\n", "score line 3: unknown wave 'saw'"},
+        BadScore{"control_bytes", "tempo 60\nbeats 4\n\x1b[2J\n", "score line 3: unknown statement '\\x1b[2J'"},
         BadScore{"beats_after_voice", kHead + "voice v instrument=s\nbeats 8\n", "score line 5: 'beats' must come"}),
     [](const auto& info) { return std::string(info.param.name); });
 

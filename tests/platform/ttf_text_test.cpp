@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ostream>
 
 #include "temp_dir.h"
@@ -119,6 +121,34 @@ TEST_F(TextTest, WrappingNeverSplitsACharacter) {
         joined += l;
     }
     EXPECT_EQ(joined, word);
+}
+
+// One long word once took seconds to lay out: the cost, in bytes measured, grows with the
+// text's length, not with its square, whether it is one word or many.
+TEST_F(TextTest, LayoutCostGrowsLinearlyWithTheText) {
+    auto cost = [&](const std::string& text, std::vector<std::string>* lines = nullptr) {
+        size_t before = painter->measuredBytes();
+        auto l = painter->wrap(text, 20, false, 200);
+        if (lines) *lines = l;
+        return double(painter->measuredBytes() - before);
+    };
+    for (std::string unit : {"m", "mmmm ", "\xc3\xa9"}) {
+        SCOPED_TRACE(unit);
+        std::string small, big;
+        while (small.size() < 20000) small += unit;
+        while (big.size() < 80000) big += unit;
+        std::vector<std::string> lines;
+        double c1 = cost(small), c4 = cost(big, &lines);
+        EXPECT_LT(c4 / c1, 6.0) << c1 << " then " << c4;
+        EXPECT_LT(c4 / double(big.size()), 64.0);
+        auto letters = [](std::string t) {
+            t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+            return t;
+        };
+        std::string joined;
+        for (auto& l : lines) joined += l;
+        EXPECT_EQ(letters(joined), letters(big)) << "the text changed";
+    }
 }
 
 TEST_F(TextTest, DrawsInTheFieldsColourInsideItsBox) {

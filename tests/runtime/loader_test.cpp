@@ -213,7 +213,7 @@ TEST(Loader, AcceptsWindowsLineEndsAndByteOrderMark) {
 
 struct BadCase {
     const char* name;
-    const char* text;
+    std::string_view text;
     const char* message;
 };
 
@@ -222,7 +222,7 @@ class LoaderBad : public ::testing::TestWithParam<BadCase> {};
 TEST_P(LoaderBad, GivesExactMessage) {
     Library lib;
     try {
-        parseContent(lib, GetParam().text, "bad.clip");
+        parseContent(lib, std::string(GetParam().text), "bad.clip");
         FAIL() << "no error";
     } catch (const ContentError& e) {
         EXPECT_EQ(std::string(e.what()), GetParam().message);
@@ -280,6 +280,21 @@ const BadCase kBad[] = {
     {"SettingsTwice", "settings fps=24\nsettings size=10x10\n", "bad.clip:2: symbol -: settings: given again (first at bad.clip:1)"},
     {"SettingsBadSize", "settings size=1400*800\n", "bad.clip:1: symbol -: size: expected WxH, got \"1400*800\""},
     {"SetInsideSymbol", "symbol s\n set a b\nend", "bad.clip:2: symbol s: set: only allowed outside a symbol"},
+    // Numbers the game cannot run or draw with.
+    {"FpsHuge", "settings fps=1e300\n", "bad.clip:1: symbol -: fps: number \"1e300\" is outside -1000000..1000000"},
+    {"FpsPastTheTickLimit", "settings fps=2147483648\n", "bad.clip:1: symbol -: fps: number \"2147483648\" is outside -1000000..1000000"},
+    {"FpsTooHigh", "settings fps=1000\n", "bad.clip:1: symbol -: fps: 1000 is outside 1..240"},
+    {"FpsTooLow", "settings fps=0.01\n", "bad.clip:1: symbol -: fps: 0.01 is outside 1..240"},
+    {"StageTooWide", "settings size=2147483648x800\n",
+     "bad.clip:1: symbol -: size: number \"2147483648\" is outside -1000000..1000000"},
+    {"StageTooBig", "settings size=100000x100000\n", "bad.clip:1: symbol -: size: 100000x100000 is not whole numbers within 1..4096"},
+    {"StageFractional", "settings size=800.5x600\n", "bad.clip:1: symbol -: size: 800.5x600 is not whole numbers within 1..4096"},
+    {"CoordinateHuge", "symbol s\n rect 1e300 0 1 1 fill=#000000\nend",
+     "bad.clip:2: symbol s: rect: number \"1e300\" is outside -1000000..1000000"},
+    {"ScaleHuge", "symbol s\n place t 0 0 scale=1e7\nend", "bad.clip:2: symbol s: scale: number \"1e7\" is outside -1000000..1000000"},
+    // Control bytes are shown, not sent to the terminal, and a NUL does not cut the message.
+    {"NulInKeyword", std::string_view("symbol main\n rect\0x 0 0 1 1\nend", 31), "bad.clip:2: symbol main: rect\\x00x: unknown keyword"},
+    {"EscapeInKeyword", "\x1b[31mred\n", "bad.clip:1: symbol -: \\x1b[31mred: unknown keyword"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, LoaderBad, ::testing::ValuesIn(kBad),
@@ -316,6 +331,44 @@ const ValidateCase kValidate[] = {
      "symbol main\n place a 0 0\nend\nsymbol a\n place b 0 0\nend\nsymbol b\n rect 0 0 1 1 fill=#000000\n place a 0 0\nend",
      "v.clip:9: symbol b: place: places itself: a -> b -> a"},
 };
+
+// A chain of symbols, each placing the next `fanOut` times: s0 places s1, ... up to s<n-1>.
+std::string chain(int n, int fanOut) {
+    std::string t = "symbol main\n place s0 0 0\nend\n";
+    for (int i = 0; i < n; ++i) {
+        t += "symbol s" + std::to_string(i) + "\n";
+        if (i + 1 < n)
+            for (int k = 0; k < fanOut; ++k) t += " place s" + std::to_string(i + 1) + " 0 0\n";
+        t += "end\n";
+    }
+    return t;
+}
+
+TEST(Loader, RefusesTreesTooDeepOrTooBigToBuild) {
+    struct Case {
+        int n, fanOut;
+        const char* message;
+    } cases[] = {
+        // Building recurses once per level: a long chain would run out of stack.
+        {20000, 1, "chain.clip:59810: symbol s19935: place: clips nest 65 deep here, more than 64"},
+        // Each symbol placing the next twice asks for 2^39 clips.
+        {40, 2, "chain.clip:94: symbol s22: place: builds more than 200000 clips by here"},
+    };
+    for (const Case& c : cases) {
+        Library lib;
+        parseContent(lib, chain(c.n, c.fanOut), "chain.clip");
+        try {
+            validateLibrary(lib);
+            ADD_FAILURE() << "no error for " << c.n << "x" << c.fanOut;
+        } catch (const ContentError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    // Up to the limits, the tree is fine.
+    Library ok;
+    parseContent(ok, chain(63, 1), "ok.clip");
+    EXPECT_NO_THROW(validateLibrary(ok));
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, LoaderValidate, ::testing::ValuesIn(kValidate),
                          [](const ::testing::TestParamInfo<ValidateCase>& i) { return std::string(i.param.name); });
