@@ -52,6 +52,7 @@ int headless(const app::Options& o) {
     so.seed = o.seed;
     so.echoTrace = o.trace;
     if (!o.walkthrough.empty()) return app::runWalkthroughs(so, o.walkthrough, std::cout);
+    if (!o.gallery.empty()) return app::writeGallery(so, o.gallery, std::cout);
     app::HeadlessSession s(so);
     s.start();
     if (!o.script.empty()) {

@@ -6,7 +6,8 @@ namespace app {
 
 const char* usage() {
     return "usage: doors [--fullscreen] [--window WxH] [--content DIR] [--store DIR]\n"
-           "       doors --headless [--script FILE | --walkthrough N|all | --wait MS --screenshot FILE]\n"
+           "       doors --headless [--script FILE | --walkthrough N|all | --gallery DIR |\n"
+           "              --wait MS --screenshot FILE]\n"
            "             [--content DIR] [--store DIR] [--seed N] [--trace]\n";
 }
 
@@ -28,6 +29,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
         else if (a == "--content") { if (!value(o.content)) return std::nullopt; }
         else if (a == "--store") { if (!value(o.store)) return std::nullopt; }
         else if (a == "--walkthrough") { if (!value(o.walkthrough)) return std::nullopt; }
+        else if (a == "--gallery") { if (!value(o.gallery)) return std::nullopt; }
         else if (a == "--screenshot") { if (!value(o.screenshot)) return std::nullopt; }
         else if (a == "--seed" || a == "--wait") {
             if (!value(v)) return std::nullopt;
@@ -48,8 +50,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             return error = "unknown argument " + a, std::nullopt;
         }
     }
-    if (!o.headless && (!o.script.empty() || !o.walkthrough.empty())) {
-        error = "--script and --walkthrough need --headless";
+    if (!o.headless && (!o.script.empty() || !o.walkthrough.empty() || !o.gallery.empty())) {
+        error = "--script, --walkthrough and --gallery need --headless";
         return std::nullopt;
     }
     return o;
