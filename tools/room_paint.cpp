@@ -36,6 +36,7 @@ rt::Rect shapeBox(const rt::ShapeDef& sh) {
 
 std::vector<Painted> Paint::list() {
     std::vector<Painted> out;
+    texts_.clear();
     if (r_.baseImage && !r_.tree.empty()) room(0, matrixOf(*r_.baseImage, 1), out);
     return out;
 }
@@ -53,6 +54,8 @@ void Paint::room(int id, const rt::Matrix& m, std::vector<Painted>& out) {
     for (const rt::Element& el : n.symbol->elements) {
         if (const auto* sh = std::get_if<rt::ShapeDef>(&el)) {
             if (sh->span.covers(frame, n.frames())) out.push_back({sh, m, id});
+        } else if (const auto* tx = std::get_if<rt::TextDef>(&el)) {
+            if (tx->span.covers(frame, n.frames())) texts_.push_back({tx, m, id});
         } else if (const auto* def = std::get_if<rt::ChildDef>(&el)) {
             while (k < n.children.size() && r_.tree.at(n.children[k]).def != def) ++k;
             if (k < n.children.size() && def->span.covers(frame, n.frames())) room(n.children[k], m * matrixOf(*def, frame), out);

@@ -20,6 +20,13 @@ struct Painted {
     int node;
 };
 
+// A text box as painted.
+struct PaintedText {
+    const rt::TextDef* text;
+    rt::Matrix toStage;
+    int node;
+};
+
 class Paint {
 public:
     explicit Paint(const Room& r) : r_(r) {}
@@ -28,6 +35,8 @@ public:
     // The scene's zoom spots lie over it too, but they hide while zoomed in: a detail under its
     // own zoom spot is touched after zooming in.
     std::vector<Painted> list();
+    // The text boxes it shows then (after list()).
+    const std::vector<PaintedText>& texts() const { return texts_; }
 
     static rt::Matrix matrixOf(const rt::ChildDef& def, int parentFrame);
 
@@ -35,6 +44,7 @@ private:
     void room(int id, const rt::Matrix& m, std::vector<Painted>& out);
 
     const Room& r_;
+    std::vector<PaintedText> texts_;
 };
 
 // The box of everything painted in the subtree of `node` (nothing painted: nullopt).

@@ -17,6 +17,7 @@
 #include "runtime/loader.h"
 #include "tools/room_model.h"
 #include "tools/room_paint.h"
+#include "tools/validate_view.h"
 
 namespace rooms {
 
@@ -706,16 +707,22 @@ std::vector<Finding> validateRooms(const Content& c) {
 #ifdef ROOMTOOLS_MAIN
 
 int main(int argc, char** argv) {
-    std::string dir;
+    std::string dir, known, writeKnown, pruneKnown;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--content" && i + 1 < argc) dir = argv[++i];
+        else if (a == "--known" && i + 1 < argc) known = argv[++i];
+        else if (a == "--write-known" && i + 1 < argc) writeKnown = argv[++i];
+        else if (a == "--prune-known" && i + 1 < argc) pruneKnown = argv[++i];
         else {
-            std::cerr << "usage: validate-rooms [--content DIR]\n";
+            std::cerr << "usage: validate-rooms [--content DIR] [--known FILE | --write-known FILE | --prune-known FILE]\n";
             return a == "-h" || a == "--help" ? 0 : 2;
         }
     }
-    if (dir.empty()) dir = std::string(DOORS_SOURCE_DIR) + "/assets";
+    if (dir.empty()) {
+        dir = std::string(DOORS_SOURCE_DIR) + "/assets";
+        if (known.empty()) known = std::string(DOORS_SOURCE_DIR) + "/tools/room_findings.known";
+    }
     std::unique_ptr<rooms::Content> content;
     try {
         content = rooms::loadRooms(dir);
@@ -724,16 +731,28 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<rooms::Finding> findings = rooms::validateRooms(*content);
-    std::set<int> levels;
-    for (const rooms::Finding& f : findings) {
-        std::cout << rooms::formatFinding(f) << "\n";
-        levels.insert(f.level);
+    std::vector<rooms::Finding> views = rooms::validateViews(*content);
+    findings.insert(findings.end(), views.begin(), views.end());
+    if (!writeKnown.empty() || !pruneKnown.empty()) {
+        // Written anew with every finding of today, or with the known ones still found.
+        std::set<std::string> keys, had = rooms::readKnown(pruneKnown);
+        for (const rooms::Finding& f : findings)
+            if (pruneKnown.empty() || had.count(rooms::knownKey(f))) keys.insert(rooms::knownKey(f));
+        if (writeKnown.empty()) writeKnown = pruneKnown;
+        std::ofstream out(writeKnown, std::ios::binary);
+        out << "# Findings of validate-rooms known today, one a line; each is mended and then removed.\n";
+        for (const std::string& k : keys) out << k << "\n";
+        std::cout << keys.size() << " findings written to " << writeKnown << "\n";
+        return out ? 0 : 2;
     }
+    std::set<int> levels;
+    for (const rooms::Finding& f : findings) levels.insert(f.level);
     int drawn = 0;
     for (const rooms::Room& r : content->rooms) drawn += r.drawn;
+    int code = rooms::report(rooms::triage(findings, known.empty() ? std::set<std::string>{} : rooms::readKnown(known)), std::cout);
     std::cout << findings.size() << " findings in " << levels.size() << " rooms (" << drawn << " drawn, "
               << content->rooms.size() - size_t(drawn) << " plain)\n";
-    return findings.empty() ? 0 : 1;
+    return code;
 }
 
 #endif
