@@ -2,7 +2,9 @@
 // sheets and the sameness check.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -68,6 +70,66 @@ TEST(Gallery, ContactSheetPlacesEachTileInItsCell) {
     EXPECT_EQ(sheet.at(8 + 10, 8 + 30 + 5), 0xffffffffu);
     EXPECT_EQ(sheet.at(8 + 28 + 10, 8 + 30 + 5), 0xffff0000u);
     EXPECT_NE(sheet.at(8 + 10, 8 + 48 + 30 + 5), 0xffffffffu);  // the empty cell stays background
+}
+
+TEST(Gallery, CropKeepsThePartInsideTheImage) {
+    rt::Raster r = filled(10, 10, 0xff000000);
+    r.pixels()[3 * 10 + 4] = 0xffffffff;
+    rt::Raster c = app::crop(r, 4, 3, 100, 100);
+    EXPECT_EQ(c.width(), 6);
+    EXPECT_EQ(c.height(), 7);
+    EXPECT_EQ(c.at(0, 0), 0xffffffffu);
+}
+
+TEST(Gallery, MostAlikeIsThePairWithTheLeastDistance) {
+    std::map<int, rt::Raster> images;
+    images.emplace(3, filled(8, 8, 0xff000000));
+    images.emplace(5, filled(8, 8, 0xff808080));
+    images.emplace(9, filled(8, 8, 0xff848484));
+    auto p = app::mostAlike(images);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->a, 5);
+    EXPECT_EQ(p->b, 9);
+    EXPECT_NEAR(p->distance, 4, 0.01);
+    images.erase(5), images.erase(9);
+    EXPECT_FALSE(app::mostAlike(images)) << "one image makes no pair";
+}
+
+struct Sameness {
+    const char* name;
+    bool strict;
+    int code;
+};
+
+void PrintTo(const Sameness& c, std::ostream* os) { *os << c.name; }
+
+class SamenessReport : public ::testing::TestWithParam<Sameness> {};
+
+// Stage 1's two rooms are far apart; two rooms of stage 2 are near-copies.
+TEST_P(SamenessReport, ReportsEachStageAndFailsOnlyWhenStrict) {
+    TempDir dir;
+    const std::pair<int, uint32_t> rooms[] = {{1, 0xff000000}, {2, 0xffffffff}, {26, 0xff808080}, {27, 0xff818181}};
+    for (auto [level, colour] : rooms) {
+        char name[32];
+        std::snprintf(name, sizeof name, "level%02d-rest.png", level);
+        ASSERT_TRUE(platform::savePng(filled(40, 20, colour), dir.file(name)));
+    }
+    std::ostringstream out;
+    EXPECT_EQ(app::samenessReport(dir.path(), GetParam().strict, out), GetParam().code) << out.str();
+    EXPECT_NE(out.str().find("stage 1: most alike rooms 1 and 2, 255.0 apart"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("stage 2: most alike rooms 26 and 27, 1.0 apart (stage 1: 255.0): more alike"), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("stage 3: fewer than two rooms"), std::string::npos) << out.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SamenessReport,
+                         ::testing::Values(Sameness{"report", false, 0}, Sameness{"strict", true, 1}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(Gallery, SamenessWithoutPicturesIsAnError) {
+    TempDir dir;
+    std::ostringstream out;
+    EXPECT_EQ(app::samenessReport(dir.path(), false, out), 2);
 }
 
 // Two rooms of the game: level 3 opens a close-up in its walkthrough, level 7 does not.
