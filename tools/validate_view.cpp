@@ -94,6 +94,7 @@ public:
         findSpots();
         pictureBox();
         views();
+        revealsInView();
         targets_ = startTargetList(r);
         boxes_.clear();
         for (const Target& t : targets_) boxes_[t.node] = paintedBox(tree(), painted_, t.node);
@@ -186,6 +187,36 @@ private:
                                    ", past the room picture (" + corners(p) + ") by " + num(past) +
                                    " px: the view ends in a dark band");
         }
+    }
+
+    // Where a node stands in the scene, its ancestors on their start frames.
+    rt::Matrix nodeMatrix(int id) const {
+        std::vector<int> chain;
+        for (int v = id; v > 0; v = tree().at(v).parent) chain.push_back(v);
+        rt::Matrix m = base_;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const Node& n = tree().at(*it);
+            m = m * Paint::matrixOf(*n.def, tree().at(n.parent).startFrame());
+        }
+        return m;
+    }
+
+    // What a solved clip reveals shows inside the view in which it was solved.
+    void revealsInView() {
+        for (const Node& n : tree().nodes)
+            for (const Offer& o : offersOf(tree(), n)) {
+                if (o.frame <= 1 || o.thing < 0) continue;
+                const Node& thing = tree().at(o.thing);
+                auto ownerBox = paintedBox(tree(), painted_, n.id);
+                if (!thing.symbol || !thing.def || !ownerBox) continue;
+                auto box = symbolBox(*c_.lib, *thing.symbol, nodeMatrix(n.id) * Paint::matrixOf(*thing.def, o.frame));
+                const ZoomSpot* s = tappedIn(*ownerBox);
+                rt::Rect view = s ? s->view : rt::Rect{0, 0, door::kViewWidth, door::kViewHeight};
+                if (!box || inside(*box, view)) continue;
+                add(&thing, "view", thing.name + ", which " + n.label() + " shows on its frame " + std::to_string(o.frame) + " (" +
+                                        corners(*box) + "), lies outside the view that solves it, " + viewName(s) + " (" +
+                                        corners(view) + "): the player does not see it come");
+            }
     }
 
     // The zoom spot through which a target is tapped: the deepest zoom that shows it whole, else

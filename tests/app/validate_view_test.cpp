@@ -54,6 +54,7 @@ TEST_P(ViewRule, FindsTheOneFaultOfItsRoom) {
 
 const Fault kFaults[] = {
     {"view", 2, "hit2", "past the room picture (0,0 .. 1147,659) by 68 px"},
+    {"view", 5, "cup.thing1", "lies outside the view that solves it, at rest (0,0 .. 1147,659)"},
     {"target-size", 3, "thing1", "item thing1 is 34 x 31 px where it is tapped, at rest"},
     {"target-size", 9, "ct1.hitobj4", "spot ct1.hitobj4 answers 80 px beyond its object ct1"},
     {"target-overlap", 4, "thing1", "boy_mc stands over item thing1"},
