@@ -311,11 +311,29 @@ private:
     }
 
     // The magnifier hides what lies under it: never a dial.
+    // The magnifier hides what lies under it: never a dial, nor a clue that a record
+    // `set clueat.N.CLIP "PATH [PATH...]"` places.
     void magnifiers() {
         for (const ZoomSpot& s : spots_)
             for (const Target& t : targets_)
                 if (t.kind == TargetKind::Dial && boxes_[t.node] && overlap(s.box, *boxes_[t.node]))
                     addSpot(s, "magnifier", "the magnifier of hit" + std::to_string(s.k) + " lies over " + targetName(t));
+        std::string prefix = "clueat." + std::to_string(r_->level) + ".";
+        for (const auto& [key, value] : c_.lib->values) {
+            if (key.rfind(prefix, 0) != 0) continue;
+            std::istringstream paths(value);
+            for (std::string path; paths >> path;) {
+                const Node* n = tree().find(path, true);
+                auto box = n ? paintedBox(tree(), painted_, n->id) : std::nullopt;
+                if (!n) {
+                    add(nullptr, "magnifier", key + " places a clue at " + path + ", which is not in the room");
+                    continue;
+                }
+                for (const ZoomSpot& s : spots_)
+                    if (box && overlap(s.box, *box))
+                        addSpot(s, "magnifier", "the magnifier of hit" + std::to_string(s.k) + " lies over the clue " + path);
+            }
+        }
     }
 
     // A zoom shows something to touch or read, and its magnifier stands on it.

@@ -59,6 +59,7 @@ const Fault kFaults[] = {
     {"target-size", 9, "ct1.hitobj4", "spot ct1.hitobj4 answers 80 px beyond its object ct1"},
     {"target-overlap", 4, "thing1", "boy_mc stands over item thing1"},
     {"zoom-onto", 6, "hit2", "zooms onto nothing"},
+    {"magnifier", 7, "hit1", "the magnifier of hit1 lies over the clue note"},
     {"magnifier", 13, "hit2", "the magnifier of hit2 lies over dial cup.s2"},
     {"gate", 22, "cup", "gate.22.cup names zoom 2; the rule waits for frame hitpla"},
     {"auto-zoom-rest", 53, "power.zs", "switch power.zs calls the auto zoom and can be touched at rest"},
