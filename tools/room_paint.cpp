@@ -84,6 +84,17 @@ const char* targetKindName(TargetKind k) {
     return "target";
 }
 
+namespace {
+
+// "s3", "hitobj4": built by appending, which also keeps GCC 12's -Wrestrict quiet at -O3.
+std::string numbered(const char* prefix, int k) {
+    std::string name(prefix);
+    name += std::to_string(k);
+    return name;
+}
+
+}  // namespace
+
 std::vector<Target> startTargetList(const Room& r) {
     const Tree& tree = r.tree;
     std::vector<Target> targets;
@@ -91,7 +102,7 @@ std::vector<Target> startTargetList(const Room& r) {
         for (const Offer& o : offersOf(tree, n))
             if (o.frame == 1 && o.thing >= 0) targets.push_back({o.thing, n.id, TargetKind::Thing});
         if (int spot = spotOf(n))
-            if (const Node* h = tree.child(n.id, "hitobj" + std::to_string(spot), 1)) targets.push_back({h->id, n.id, TargetKind::Spot});
+            if (const Node* h = tree.child(n.id, numbered("hitobj", spot), 1)) targets.push_back({h->id, n.id, TargetKind::Spot});
         if (n.sw)
             if (const Node* zs = tree.child(n.id, "zs", 1)) targets.push_back({zs->id, n.id, TargetKind::Switch});
         if (auto id = armedFamily(n)) {
@@ -101,7 +112,7 @@ std::vector<Target> startTargetList(const Room& r) {
         }
         if (n.lock || n.kind == Kind::TileSwap)
             for (int k = 1; k <= (n.lock ? n.lock->dials : clips::kTiles); ++k)
-                if (const Node* d = tree.child(n.id, "s" + std::to_string(k), 1)) targets.push_back({d->id, n.id, TargetKind::Dial});
+                if (const Node* d = tree.child(n.id, numbered("s", k), 1)) targets.push_back({d->id, n.id, TargetKind::Dial});
         if (n.kind == Kind::PathPuzzle)
             if (const Node* t = tree.child(n.id, "tiger", 1)) targets.push_back({t->id, n.id, TargetKind::Handle});
     }
