@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -454,12 +455,50 @@ private:
                                    joined(want));
             else if (colon == std::string::npos || it->second.find_first_not_of(' ', colon + 1) == std::string::npos)
                 add(n, "gate", key + " says no how: \"" + joined(want) + ": where the clue shows once it holds\"");
+            else
+                gatedClue(n, clip, want);
         }
         for (const auto& [key, value] : values) {
             if (key.rfind(prefix, 0) != 0) continue;
             auto it = combos.find(key.substr(prefix.size()));
             if (it == combos.end() || it->second.second.empty())
                 add(nullptr, "gate", key + " gates " + key.substr(prefix.size()) + ", which holds no combination with a condition");
+        }
+    }
+
+    // Where a clueat record places the clue, what the gate says can be measured: a zoom-flag clue
+    // lies in the flag spot's zoom and is too small to read at rest; a clue that waits for an
+    // item, a frame or a panel is not shown when the level starts.
+    void gatedClue(const Node* n, const std::string& clip, const std::set<std::string>& want) {
+        constexpr double kLegiblePx = 10;  // text this high on the stage is read without zooming
+        auto at = c_.lib->values.find("clueat." + std::to_string(r_->level) + "." + clip);
+        if (at == c_.lib->values.end()) return;
+        std::istringstream paths(at->second);
+        for (std::string path; paths >> path;) {
+            const Node* clue = tree().find(path, true);
+            if (!clue) continue;  // the magnifier rule names it
+            auto box = paintedBox(tree(), painted_, clue->id);
+            double text = 0;
+            for (const PaintedText& t : texts_)
+                if (tree().under(t.node, clue->id))
+                    text = std::max(text, t.text->size * std::sqrt(std::fabs(t.toStage.a * t.toStage.d - t.toStage.b * t.toStage.c)));
+            bool shown = box || text > 0;
+            for (const std::string& cond : want) {
+                if (cond.rfind("zoom ", 0) == 0) {
+                    int k = std::atoi(cond.c_str() + 5);
+                    auto spot = std::find_if(spots_.begin(), spots_.end(), [&](const ZoomSpot& s) { return s.k == k; });
+                    if (box && spot != spots_.end() && !inside(*box, spot->view))
+                        add(n, "gate", "the clue " + path + " (" + corners(*box) + ") lies outside the zoom of hit" +
+                                           std::to_string(k) + ", which sets the flag its rule waits for");
+                    if (text >= kLegiblePx)
+                        add(n, "gate", "the clue " + path + " reads at rest (text " + num(text) +
+                                           " px high): it must be legible only in the zoom of hit" + std::to_string(k) +
+                                           ", which sets the flag its rule waits for");
+                } else if (shown) {
+                    add(n, "gate", "the clue " + path + " shows when the level starts, before " + cond +
+                                       " holds: the right code would be entered and refused");
+                }
+            }
         }
     }
 
