@@ -7,9 +7,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <iostream>
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/gallery.h"
 #include "door/level_scene.h"
@@ -348,20 +353,81 @@ public:
             for (int level = 1; level <= kLevels; ++level) levels.push_back(level);
         std::error_code ec;
         fs::create_directories(dir_, ec);
+        std::vector<int> valid;
         std::set<int> stages;
         for (int level : levels) {
             if (level < 1 || level > kLevels) {
                 problem(level, "no such level");
                 continue;
             }
-            forget(level);
-            views(level);
-            closeUps(level);
+            valid.push_back(level);
             stages.insert(stageOf(level));
         }
+        inParallel(valid);
         for (int stage : stages) sheet(stage);
         out_ << pictures_ << " pictures in " << dir_.string() << ", " << failures_ << " failed\n";
         return failures_ ? 1 : 0;
+    }
+
+private:
+    void level(int level) {
+        forget(level);
+        views(level);
+        closeUps(level);
+    }
+
+    // The levels share nothing, so a few processes take them in turns; each child hands its
+    // counts and its lines back through a pipe.
+    void inParallel(const std::vector<int>& levels) {
+        size_t jobs = std::min<size_t>(levels.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        std::vector<std::pair<pid_t, int>> children;
+        out_.flush();
+        std::cout.flush();
+        for (size_t j = 0; jobs > 1 && j < jobs; ++j) {
+            int fds[2];
+            if (pipe(fds) != 0) break;
+            pid_t pid = fork();
+            if (pid < 0) {
+                close(fds[0]), close(fds[1]);
+                break;
+            }
+            if (pid == 0) {
+                close(fds[0]);
+                std::ostringstream text;
+                Gallery child(options_, dir_.string(), text);
+                for (size_t i = j; i < levels.size(); i += jobs) child.level(levels[i]);
+                std::string msg = std::to_string(child.pictures_) + " " + std::to_string(child.failures_) + "\n" + text.str();
+                for (size_t at = 0; at < msg.size();) {
+                    ssize_t n = write(fds[1], msg.data() + at, msg.size() - at);
+                    if (n <= 0) break;
+                    at += size_t(n);
+                }
+                close(fds[1]);
+                _exit(0);
+            }
+            close(fds[1]);
+            children.push_back({pid, fds[0]});
+        }
+        if (children.empty()) {
+            for (int l : levels) level(l);
+            return;
+        }
+        for (auto [pid, fd] : children) {
+            std::string msg;
+            char buf[4096];
+            for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) msg.append(buf, size_t(n));
+            close(fd);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            std::istringstream in(msg);
+            int pictures = 0, failures = 0;
+            if (!(in >> pictures >> failures) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                ++failures_;
+                out_ << "a gallery process stopped before its end\n";
+            }
+            pictures_ += pictures, failures_ += failures;
+            if (size_t eol = msg.find('\n'); eol != std::string::npos) out_ << msg.substr(eol + 1);
+        }
     }
 
 private:

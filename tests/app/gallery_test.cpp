@@ -153,6 +153,24 @@ TEST(Gallery, WritesEveryViewOfTheChosenLevels) {
     EXPECT_TRUE(platform::loadPng(dir.file("stage1.png")));
 }
 
+// Level 15's walkthrough fails halfway (tests/fixtures/rooms_walk over the game's content): the
+// gallery says so, and every other picture is still made.
+TEST(Gallery, AWalkthroughThatStopsFailsTheGallery) {
+    TempDir content, dir;
+    std::string c = content.path() + "/c";
+    fs::copy(std::string(DOORS_SOURCE_DIR) + "/assets", c, fs::copy_options::recursive);
+    fs::copy(std::string(DOORS_SOURCE_DIR) + "/tests/fixtures/rooms_walk", c,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    app::SessionOptions o;
+    o.content = c;
+    std::ostringstream out;
+    EXPECT_EQ(app::writeGallery(o, dir.path(), out, {15, 3}), 1) << out.str();
+    EXPECT_NE(out.str().find("level 15: the walkthrough stopped: rooms/level15.walk:"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(", 1 failed"), std::string::npos) << out.str();
+    for (const char* name : {"level15-rest.png", "level03-panel1.png", "stage1.png"})
+        EXPECT_TRUE(fs::exists(dir.file(name))) << name;
+}
+
 TEST(Gallery, ANumberOutsideTheLevelsFails) {
     TempDir dir;
     std::ostringstream out;
