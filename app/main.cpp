@@ -41,6 +41,7 @@ int headless(const app::Options& o) {
     so.echoTrace = o.trace;
     if (!o.walkthrough.empty()) return app::runWalkthroughs(so, o.walkthrough, std::cout);
     if (o.monkey) return app::runMonkey(so, o.monkey, o.seed, std::cout, std::cerr).violations ? 1 : 0;
+    if (!o.gallery.empty()) return app::writeGallery(so, o.gallery, std::cout);
     app::HeadlessSession s(so);
     s.start();
     if (!o.script.empty()) {

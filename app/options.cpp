@@ -9,7 +9,8 @@ namespace app {
 
 const char* usage() {
     return "usage: doors [--fullscreen] [--window WxH] [--content DIR] [--store DIR]\n"
-           "       doors --headless [--script FILE | --walkthrough N|all | --monkey N | --wait MS --screenshot FILE]\n"
+           "       doors --headless [--script FILE | --walkthrough N|all | --monkey N | --gallery DIR |\n"
+           "              --wait MS --screenshot FILE]\n"
            "             [--content DIR] [--store DIR] [--seed N] [--trace]\n";
 }
 
@@ -31,6 +32,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
         else if (a == "--content") { if (!value(o.content)) return std::nullopt; }
         else if (a == "--store") { if (!value(o.store)) return std::nullopt; }
         else if (a == "--walkthrough") { if (!value(o.walkthrough)) return std::nullopt; }
+        else if (a == "--gallery") { if (!value(o.gallery)) return std::nullopt; }
         else if (a == "--screenshot") { if (!value(o.screenshot)) return std::nullopt; }
         else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
@@ -61,8 +63,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             return error = "unknown argument " + a, std::nullopt;
         }
     }
-    if (!o.headless && (!o.script.empty() || !o.walkthrough.empty() || o.monkey)) {
-        error = "--script, --walkthrough and --monkey need --headless";
+    if (!o.headless && (!o.script.empty() || !o.walkthrough.empty() || o.monkey || !o.gallery.empty())) {
+        error = "--script, --walkthrough, --monkey and --gallery need --headless";
         return std::nullopt;
     }
     return o;

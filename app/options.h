@@ -16,6 +16,7 @@ struct Options {
     uint64_t seed = 1;        // --seed N
     bool trace = false;       // --trace
     std::string walkthrough;  // --walkthrough N|all
+    std::string gallery;      // --gallery DIR
     std::string screenshot;   // --screenshot FILE (headless: after --wait)
     double wait = 0;          // --wait MS before the screenshot
     uint64_t monkey = 0;      // --monkey N: N random actions (headless)

@@ -108,6 +108,24 @@ std::optional<rt::Point> ScriptRunner::touchPoint(const std::string& path, std::
     return touchPointOf(rt_, resolve(path), path, why);
 }
 
+// A finger on the point touches the clip: the hit lands on it or inside it, or on the ancestor
+// that takes its children's touches as its own.
+bool ScriptRunner::topmostAt(const std::string& path, rt::Point p, std::string& why) const {
+    Clip* c = resolve(path);
+    Clip* hit = rt_.hitTarget(p);
+    for (Clip* h = hit; h; h = h->parent())
+        if (h == c) return true;
+    for (Clip* a = c ? c->parent() : nullptr; a; a = a->parent())
+        if (a == hit && !a->mouseChildren) return true;
+    std::string at = rt::formatNumber(p.x) + "," + rt::formatNumber(p.y);
+    if (!hit) return why = "nothing takes a touch at " + at, false;
+    std::string name;
+    for (Clip* h = hit; h && h != rt_.root(); h = h->parent())
+        name = (h->name().empty() ? "(" + (h->symbol() ? h->symbol()->name : std::string("clip")) + ")" : h->name()) +
+               (name.empty() ? "" : "." + name);
+    return why = name + " covers it at " + at, false;
+}
+
 std::optional<std::string> ScriptRunner::field(const std::string& name) const {
     size_t dot = name.rfind('.');
     if (dot == std::string::npos) {
@@ -138,6 +156,7 @@ ScriptOutcome ScriptRunner::line(const std::vector<std::string>& w, const std::s
         std::string why;
         auto p = touchPoint(w[1], why);
         if (!p) return fail(w[1] + " to be touchable", why);
+        if (cmd != "release" && !topmostAt(w[1], *p, why)) return fail(w[1] + " to be topmost where it is touched", why);
         if (cmd != "release") rt_.pointerDown(*p);
         if (cmd != "press") rt_.pointerUp(*p);
         return {};

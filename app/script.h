@@ -35,6 +35,9 @@ public:
     rt::Clip* resolve(const std::string& path) const;
     // Centre of the visible part of a clip on the stage, if it can be touched at all.
     std::optional<rt::Point> touchPoint(const std::string& path, std::string& why) const;
+    // Whether a touch at p (stage coordinates) reaches the clip at PATH; else `why` names what
+    // takes it instead.
+    bool topmostAt(const std::string& path, rt::Point p, std::string& why) const;
     // Text of a public field: "NAME" of the root, or "PATH.NAME" of the clip at PATH.
     std::optional<std::string> field(const std::string& name) const;
 

@@ -6,10 +6,21 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <iostream>
 #include <ostream>
+#include <set>
 #include <sstream>
+#include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/gallery.h"
+#include "door/level_scene.h"
 #include "platform/file_store.h"
+#include "platform/png.h"
+#include "platform/ttf_text.h"
 
 namespace app {
 
@@ -33,7 +44,7 @@ int stageOf(int level) { return (level - 1) / kPerStage + 1; }
 int inStageOf(int level) { return (level - 1) % kPerStage + 1; }
 
 std::string twoDigits(int level) {
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", level);
     return buf;
 }
@@ -193,6 +204,17 @@ private:
     rt::Runtime& rt_;
 };
 
+// Every level is open before the controller reads its progress.
+void openEveryLevel(HeadlessSession& s, const SessionOptions& options) {
+    auto open = [](rt::Store& st) {
+        st.set("selectCnt", 4);
+        for (int k = 1; k <= 4; ++k) st.set("selectCnt" + std::to_string(k), kPerStage);
+        st.flush();
+    };
+    if (auto files = fileStores(options, nullptr)) open(files->open("Rarod"));
+    else open(s.fakes().stores.open("Rarod"));
+}
+
 enum class Result { Solved, Failed, Plain };
 
 struct Runner {
@@ -256,14 +278,7 @@ struct Runner {
 
     int one(int level) {
         HeadlessSession s(options);
-        // The level is open before the controller reads its progress.
-        auto open = [](rt::Store& st) {
-            st.set("selectCnt", 4);
-            for (int k = 1; k <= 4; ++k) st.set("selectCnt" + std::to_string(k), kPerStage);
-            st.flush();
-        };
-        if (auto files = fileStores(options, nullptr)) open(files->open("Rarod"));
-        else open(s.fakes().stores.open("Rarod"));
+        openEveryLevel(s, options);
         s.start();
         Player p(s);
         std::string why;
@@ -316,6 +331,222 @@ int runWalkthroughs(const SessionOptions& options, const std::string& which, std
         return 2;
     }
     return run.one(level);
+}
+
+// --- the gallery
+
+namespace {
+
+// A picture of every view a player meets: each level at rest, zoomed into each of its zoom spots,
+// and each close-up panel its walkthrough opens; and a contact sheet of the rest views per stage.
+class Gallery {
+public:
+    Gallery(const SessionOptions& o, const std::string& dir, std::ostream& out)
+        : options_(o), dir_(dir), out_(out), run_{o, out, o.content.empty() ? HeadlessSession::defaultContentDir() : o.content} {}
+
+    int run(std::vector<int> levels) {
+        if (levels.empty())
+            for (int level = 1; level <= kLevels; ++level) levels.push_back(level);
+        std::error_code ec;
+        fs::create_directories(dir_, ec);
+        std::vector<int> valid;
+        std::set<int> stages;
+        for (int level : levels) {
+            if (level < 1 || level > kLevels) {
+                problem(level, "no such level");
+                continue;
+            }
+            valid.push_back(level);
+            stages.insert(stageOf(level));
+        }
+        inParallel(valid);
+        for (int stage : stages) sheet(stage);
+        out_ << pictures_ << " pictures in " << dir_.string() << ", " << failures_ << " failed\n";
+        return failures_ ? 1 : 0;
+    }
+
+private:
+    void level(int level) {
+        forget(level);
+        views(level);
+        closeUps(level);
+    }
+
+    // The levels share nothing, so a few processes take them in turns; each child hands its
+    // counts and its lines back through a pipe.
+    void inParallel(const std::vector<int>& levels) {
+        size_t jobs = std::min<size_t>(levels.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        std::vector<std::pair<pid_t, int>> children;
+        out_.flush();
+        std::cout.flush();
+        for (size_t j = 0; jobs > 1 && j < jobs; ++j) {
+            int fds[2];
+            if (pipe(fds) != 0) break;
+            pid_t pid = fork();
+            if (pid < 0) {
+                close(fds[0]), close(fds[1]);
+                break;
+            }
+            if (pid == 0) {
+                close(fds[0]);
+                std::ostringstream text;
+                Gallery child(options_, dir_.string(), text);
+                for (size_t i = j; i < levels.size(); i += jobs) child.level(levels[i]);
+                std::string msg = std::to_string(child.pictures_) + " " + std::to_string(child.failures_) + "\n" + text.str();
+                for (size_t at = 0; at < msg.size();) {
+                    ssize_t n = write(fds[1], msg.data() + at, msg.size() - at);
+                    if (n <= 0) break;
+                    at += size_t(n);
+                }
+                close(fds[1]);
+                _exit(0);
+            }
+            close(fds[1]);
+            children.push_back({pid, fds[0]});
+        }
+        if (children.empty()) {
+            for (int l : levels) level(l);
+            return;
+        }
+        for (auto [pid, fd] : children) {
+            std::string msg;
+            char buf[4096];
+            for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) msg.append(buf, size_t(n));
+            close(fd);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            std::istringstream in(msg);
+            int pictures = 0, failures = 0;
+            if (!(in >> pictures >> failures) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                ++failures_;
+                out_ << "a gallery process stopped before its end\n";
+            }
+            pictures_ += pictures, failures_ += failures;
+            if (size_t eol = msg.find('\n'); eol != std::string::npos) out_ << msg.substr(eol + 1);
+        }
+    }
+
+private:
+    // After the level's 0 ms steps, the containers arm at 100 ms.
+    static constexpr double kSettleMs = 200, kZoomMs = 1100, kBackMs = 600;
+
+    static std::string stem(int level) { return "level" + twoDigits(level); }
+
+    // Pictures of an earlier run would pass for views the room no longer has.
+    void forget(int level) {
+        std::error_code ec;
+        std::string prefix = stem(level) + "-";
+        for (const auto& e : fs::directory_iterator(dir_, ec)) {
+            std::string name = e.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && e.path().extension() == ".png") fs::remove(e.path(), ec);
+        }
+    }
+
+    bool enter(HeadlessSession& s, Player& p, int level) {
+        openEveryLevel(s, options_);
+        s.start();
+        std::string why;
+        if (run_.toStartPage(p, why) && p.navigateTo(level, false, why)) return true;
+        return problem(level, "cannot reach the level: " + why);
+    }
+
+    bool problem(int level, const std::string& why) {
+        ++failures_;
+        out_ << "level " << level << ": " << why << "\n";
+        return false;
+    }
+
+    bool shoot(HeadlessSession& s, int level, const std::string& view) {
+        std::string path = (dir_ / (stem(level) + "-" + view + ".png")).string();
+        if (!s.screenshot(path)) return problem(level, "cannot write " + path);
+        ++pictures_;
+        return true;
+    }
+
+    // The room at rest, then each zoom spot's view, zoomed by the scene itself so that a spot
+    // covered by another clip still shows what it zooms into.
+    void views(int level) {
+        HeadlessSession s(options_);
+        Player p(s);
+        if (!enter(s, p, level)) return;
+        p.wait(kSettleMs);
+        shoot(s, level, "rest");
+        auto* scene = rt::as<door::LevelScene>(p.root()->fields().clip("bgClip"));
+        if (!scene) return;
+        for (int k = 1; k <= scene->row().spots; ++k) {
+            rt::Clip* spot = scene->child("hit" + std::to_string(k));
+            if (!spot) continue;
+            rt::Event in(rt::EventType::PointerDown);
+            in.target = in.currentTarget = spot;
+            scene->hitfun(in);
+            p.wait(kZoomMs);
+            shoot(s, level, "hit" + std::to_string(k));
+            rt::Event back(rt::EventType::PointerDown);
+            scene->backfun(back);
+            p.wait(kBackMs);
+        }
+    }
+
+    // The walkthrough, line by line; each panel is shot the first time it stands open and still.
+    void closeUps(int level) {
+        std::string name = "rooms/level" + twoDigits(level) + ".walk";
+        fs::path walk = fs::path(run_.dir) / name;
+        std::error_code ec;
+        if (!fs::is_regular_file(walk, ec)) return;
+        HeadlessSession s(options_);
+        Player p(s);
+        if (!enter(s, p, level)) return;
+        std::set<std::string> shot;
+        std::istringstream in(readText(walk));
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n) {
+            ScriptOutcome o = s.script().run(line, name, n);
+            if (o.code != 0) {
+                problem(level, "the walkthrough stopped: " + o.message);
+                return;
+            }
+            if (s.script().field("panelvar1").value_or("false") != "true") continue;
+            for (const rt::ClipPtr& c : p.root()->children()) {
+                const std::string& panel = c->name();
+                if (panel.size() <= 5 || panel.rfind("panel", 0) != 0 || shot.count(panel)) continue;
+                if (panel.find_first_not_of("0123456789", 5) != std::string::npos) continue;
+                if (s.runtime().tweening(*c) || !p.wholeOnStage(panel)) continue;
+                shot.insert(panel);
+                shoot(s, level, panel);
+            }
+            if (p.over(level)) break;
+        }
+    }
+
+    void sheet(int stage) {
+        std::vector<rt::Raster> images;
+        std::vector<SheetTile> tiles;
+        images.reserve(kPerStage);
+        for (int k = 1; k <= kPerStage; ++k) {
+            int level = (stage - 1) * kPerStage + k;
+            auto image = platform::loadPng((dir_ / (stem(level) + "-rest.png")).string());
+            if (image) images.push_back(std::move(*image));
+            tiles.push_back({"Level " + std::to_string(level), image ? &images.back() : nullptr});
+        }
+        if (!text_) text_ = std::make_unique<platform::TtfTextPainter>();
+        rt::Raster sheet = contactSheet(tiles, 5, 4, text_.get());
+        std::string path = (dir_ / ("stage" + std::to_string(stage) + ".png")).string();
+        if (!platform::savePng(sheet, path)) problem(stage * kPerStage, "cannot write " + path);
+        else ++pictures_;
+    }
+
+    const SessionOptions& options_;
+    fs::path dir_;
+    std::ostream& out_;
+    Runner run_;
+    std::unique_ptr<platform::TtfTextPainter> text_;
+    int pictures_ = 0, failures_ = 0;
+};
+
+}  // namespace
+
+int writeGallery(const SessionOptions& options, const std::string& dir, std::ostream& out, const std::vector<int>& levels) {
+    return Gallery(options, dir, out).run(levels);
 }
 
 }  // namespace app

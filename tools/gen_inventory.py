@@ -1314,7 +1314,8 @@ def inventory():
     a("end")
     a("")
     a("symbol inv_slot class=InventorySlot")
-    a("  rrect 3 2 60 53 8 fill=#fdfaf324 stroke=#c9a97a99 width=2")
+    # An opaque face: the selection glow lies behind the slot, and must show only around it.
+    a("  rrect 3 2 60 53 8 fill=#372f29 stroke=#c9a97a99 width=2")
     a("end")
     a("")
     a("# The arrows under the strip. All 30 slots are in view, so they page nothing: the next arrow")

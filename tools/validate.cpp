@@ -16,6 +16,8 @@
 #include "controller/mainclass.h"
 #include "runtime/loader.h"
 #include "tools/room_model.h"
+#include "tools/room_paint.h"
+#include "tools/validate_view.h"
 
 namespace rooms {
 
@@ -29,78 +31,6 @@ namespace fs = std::filesystem;
 std::string clueKey(int level, const std::string& clip) {
     return "clue." + std::to_string(level) + "." + clip;
 }
-
-// --- what lies over what, as the room shows when its level starts
-
-// Bounds of a shape in its symbol's coordinates, its outline included.
-rt::Rect shapeBox(const rt::ShapeDef& sh) {
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    auto add = [&](double x, double y) {
-        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    };
-    switch (sh.kind) {
-        case rt::ShapeKind::Rect:
-        case rt::ShapeKind::RoundRect:
-        case rt::ShapeKind::Ellipse: add(sh.x, sh.y), add(sh.x + sh.w, sh.y + sh.h); break;
-        case rt::ShapeKind::Polygon:
-        case rt::ShapeKind::Line:
-            for (const rt::Point& p : sh.points) add(p.x, p.y);
-            break;
-        case rt::ShapeKind::Path:
-            for (const rt::PathCmd& c : sh.path) {
-                int n = c.op == 'Q' ? 2 : c.op == 'C' ? 3 : c.op == 'Z' ? 0 : 1;
-                for (int i = 0; i < n; ++i) add(c.v[2 * i], c.v[2 * i + 1]);
-            }
-            break;
-    }
-    if (x1 < x0) return {};
-    double pad = sh.stroke.on ? sh.strokeWidth / 2 : 0;
-    return {x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad};
-}
-
-// One shape as painted: where, and which of the room's nodes draws it.
-struct Painted {
-    const rt::ShapeDef* shape;
-    rt::Matrix toStage;
-    int node;
-};
-
-class Paint {
-public:
-    explicit Paint(const Room& r) : r_(r) {}
-
-    // What the room draws when the level has started, bottom first, in the scene's coordinates.
-    // The scene's zoom spots lie over it too, but they hide while zoomed in: a detail under its
-    // own zoom spot is touched after zooming in.
-    std::vector<Painted> list() {
-        std::vector<Painted> out;
-        if (r_.baseImage && !r_.tree.empty()) room(0, matrixOf(*r_.baseImage, 1), out);
-        return out;
-    }
-
-    static rt::Matrix matrixOf(const rt::ChildDef& def, int parentFrame) {
-        rt::Placement p = rt::placementAt(def, parentFrame);
-        return rt::Matrix::fromParts(p.x, p.y, p.scaleX, p.scaleY, p.rotation);
-    }
-
-private:
-    void room(int id, const rt::Matrix& m, std::vector<Painted>& out) {
-        const Node& n = r_.tree.at(id);
-        if (!n.symbol || !n.startsVisible()) return;
-        int frame = n.startFrame();
-        size_t k = 0;
-        for (const rt::Element& el : n.symbol->elements) {
-            if (const auto* sh = std::get_if<rt::ShapeDef>(&el)) {
-                if (sh->span.covers(frame, n.frames())) out.push_back({sh, m, id});
-            } else if (const auto* def = std::get_if<rt::ChildDef>(&el)) {
-                while (k < n.children.size() && r_.tree.at(n.children[k]).def != def) ++k;
-                if (k < n.children.size() && def->span.covers(frame, n.frames())) room(n.children[k], m * matrixOf(*def, frame), out);
-            }
-        }
-    }
-
-    const Room& r_;
-};
 
 class Checker {
 public:
@@ -437,27 +367,7 @@ private:
     // What the player touches at the start must not lie under something drawn over it: a tap on
     // its middle reaches it.
     void covered() {
-        std::vector<int> targets;
-        for (const Node& n : tree().nodes) {
-            for (const Offer& o : offersOf(tree(), n))
-                if (o.frame == 1 && o.thing >= 0) targets.push_back(o.thing);
-            if (int spot = spotOf(n))
-                if (const Node* h = tree().child(n.id, "hitobj" + std::to_string(spot), 1)) targets.push_back(h->id);
-            if (n.sw)
-                if (const Node* zs = tree().child(n.id, "zs", 1)) targets.push_back(zs->id);
-            if (auto id = armedFamily(n)) {
-                const dials::Family& f = dials::family(*id);
-                for (int i = 1; i <= f.dials.of(r_->level); ++i)
-                    if (const Node* d = tree().find(dialPath(f.dialsIn.of(r_->level), i))) targets.push_back(d->id);
-            }
-            if (n.lock || n.kind == Kind::TileSwap)
-                for (int k = 1; k <= (n.lock ? n.lock->dials : clips::kTiles); ++k)
-                    if (const Node* d = tree().child(n.id, "s" + std::to_string(k), 1)) targets.push_back(d->id);
-            if (n.kind == Kind::PathPuzzle)
-                if (const Node* t = tree().child(n.id, "tiger", 1)) targets.push_back(t->id);
-        }
-        std::sort(targets.begin(), targets.end());
-        targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+        std::vector<int> targets = startTargets(*r_);
         std::vector<Painted> painted = Paint(*r_).list();
         for (int t : targets) {
             rt::Rect box;
@@ -797,16 +707,22 @@ std::vector<Finding> validateRooms(const Content& c) {
 #ifdef ROOMTOOLS_MAIN
 
 int main(int argc, char** argv) {
-    std::string dir;
+    std::string dir, known, writeKnown, pruneKnown;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--content" && i + 1 < argc) dir = argv[++i];
+        else if (a == "--known" && i + 1 < argc) known = argv[++i];
+        else if (a == "--write-known" && i + 1 < argc) writeKnown = argv[++i];
+        else if (a == "--prune-known" && i + 1 < argc) pruneKnown = argv[++i];
         else {
-            std::cerr << "usage: validate-rooms [--content DIR]\n";
+            std::cerr << "usage: validate-rooms [--content DIR] [--known FILE | --write-known FILE | --prune-known FILE]\n";
             return a == "-h" || a == "--help" ? 0 : 2;
         }
     }
-    if (dir.empty()) dir = std::string(DOORS_SOURCE_DIR) + "/assets";
+    if (dir.empty()) {
+        dir = std::string(DOORS_SOURCE_DIR) + "/assets";
+        if (known.empty()) known = std::string(DOORS_SOURCE_DIR) + "/tools/room_findings.known";
+    }
     std::unique_ptr<rooms::Content> content;
     try {
         content = rooms::loadRooms(dir);
@@ -815,16 +731,28 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<rooms::Finding> findings = rooms::validateRooms(*content);
-    std::set<int> levels;
-    for (const rooms::Finding& f : findings) {
-        std::cout << rooms::formatFinding(f) << "\n";
-        levels.insert(f.level);
+    std::vector<rooms::Finding> views = rooms::validateViews(*content);
+    findings.insert(findings.end(), views.begin(), views.end());
+    if (!writeKnown.empty() || !pruneKnown.empty()) {
+        // Written anew with every finding of today, or with the known ones still found.
+        std::set<std::string> keys, had = rooms::readKnown(pruneKnown);
+        for (const rooms::Finding& f : findings)
+            if (pruneKnown.empty() || had.count(rooms::knownKey(f))) keys.insert(rooms::knownKey(f));
+        if (writeKnown.empty()) writeKnown = pruneKnown;
+        std::ofstream out(writeKnown, std::ios::binary);
+        out << "# Findings of validate-rooms known today, one a line; each is mended and then removed.\n";
+        for (const std::string& k : keys) out << k << "\n";
+        std::cout << keys.size() << " findings written to " << writeKnown << "\n";
+        return out ? 0 : 2;
     }
+    std::set<int> levels;
+    for (const rooms::Finding& f : findings) levels.insert(f.level);
     int drawn = 0;
     for (const rooms::Room& r : content->rooms) drawn += r.drawn;
+    int code = rooms::report(rooms::triage(findings, known.empty() ? std::set<std::string>{} : rooms::readKnown(known)), std::cout);
     std::cout << findings.size() << " findings in " << levels.size() << " rooms (" << drawn << " drawn, "
               << content->rooms.size() - size_t(drawn) << " plain)\n";
-    return findings.empty() ? 0 : 1;
+    return code;
 }
 
 #endif

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "tests/app/room_findings.h"
 #include "tests/platform/temp_dir.h"
 #include "tools/room_model.h"
 
@@ -24,36 +25,16 @@ const std::vector<rooms::Finding>& findings() {
 }
 
 std::vector<rooms::Finding> of(int level) {
-    std::vector<rooms::Finding> out;
-    for (const rooms::Finding& f : findings())
-        if (f.level == level) out.push_back(f);
-    return out;
+    return room_findings::ofLevel(findings(), level);
 }
 
-std::string show(const std::vector<rooms::Finding>& fs) {
-    std::string s;
-    for (const rooms::Finding& f : fs) s += rooms::formatFinding(f) + "\n";
-    return s.empty() ? "no findings\n" : s;
-}
-
-struct Fault {
-    const char* rule;
-    int level;
-    std::string clip;
-    std::string message;  // a part of it
-    friend void PrintTo(const Fault& f, std::ostream* os) { *os << f.rule << " in room " << f.level; }
-};
+using room_findings::Fault;
+using room_findings::show;
 
 class Validator : public testing::TestWithParam<Fault> {};
 
 TEST_P(Validator, FindsTheOneFaultOfItsRoom) {
-    const Fault& f = GetParam();
-    std::vector<rooms::Finding> got = of(f.level);
-    ASSERT_EQ(got.size(), 1u) << show(got);
-    EXPECT_EQ(got[0].rule, f.rule) << show(got);
-    EXPECT_EQ(got[0].clip, f.clip) << show(got);
-    EXPECT_NE(got[0].message.find(f.message), std::string::npos) << show(got);
-    EXPECT_FALSE(got[0].where.empty()) << show(got);
+    room_findings::expectTheOneFault(findings(), GetParam());
 }
 
 const Fault kFaults_[] = {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "inventory_test_host.h"
+#include "platform/png.h"
 
 namespace inventory_test {
 namespace {
@@ -80,6 +81,31 @@ TEST_F(Look, EveryItemInTheInventoryAndThePanelsOpen) {
         RUN(*this, "tap panel" + std::to_string(p) + ".close1");
         s.wait(520);
     }
+}
+
+// While a close-up item's panel is open its clip is hidden and its slot keeps the glow: the slot
+// shows its own empty face with the glow around it, never a block of the glow's white.
+TEST_F(Look, TheSlotOfAnOpenCloseUpGlowsAroundItsEmptyFace) {
+    ASSERT_NO_FATAL_FAILURE(play(3, 7));
+    pickUp(3);
+    auto pixels = [&](const std::string& name) {
+        fs::path p = dir() / (name + ".png");
+        EXPECT_TRUE(s.screenshot(p.string())) << p;
+        return platform::loadPng(p.string());
+    };
+    auto before = pixels("slot_before");
+    select(3);
+    s.wait(520);
+    ASSERT_FALSE(obj(3)->visible());
+    ASSERT_EQ(main()->panelvar1, true);
+    auto open = pixels("slot_open");
+    ASSERT_TRUE(before && open);
+    auto grey = [](uint32_t p) { return (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3; };
+    // Slot 1's face spans 1180..1240 x 22..75 on the stage; slot 2, empty, stands 66 px right.
+    for (auto [x, y] : {std::pair{1210, 48}, {1190, 30}, {1230, 68}})
+        EXPECT_EQ(open->at(x, y), before->at(x + 66, y)) << "the face at " << x << "," << y << " is an empty slot's";
+    for (auto [x, y] : {std::pair{1175, 48}, {1210, 17}})
+        EXPECT_GT(grey(open->at(x, y)), grey(before->at(x, y)) + 40) << "the glow lights " << x << "," << y;
 }
 
 }  // namespace

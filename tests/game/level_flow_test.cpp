@@ -194,7 +194,15 @@ TEST_F(LevelFlow, ATouchDuringTheWalkDoesNothing) {
     ASSERT_NO_FATAL_FAILURE(playLevel(1, 3));
     useKey();
     s.wait(500);
-    RUN(s, "tap bgClip.hit1\ntap options\nwait 600");
+    // The walk's cover takes these touches: a tap by path would refuse a covered clip.
+    for (const char* path : {"bgClip.hit1", "options"}) {
+        std::string why;
+        auto p = s.script().touchPoint(path, why);
+        ASSERT_TRUE(p) << why;
+        s.runtime().pointerDown(*p);
+        s.runtime().pointerUp(*p);
+    }
+    s.wait(600);
     EXPECT_EQ(scene()->zhbg1, 0);
     EXPECT_FALSE(scene()->child("stop_mc")->visible());
     EXPECT_EQ(s.root()->child("optionsPanel")->y(), -350);
