@@ -79,17 +79,18 @@ TEST(HolderCatalogue, TheRoomsTheRulesFix) {
     EXPECT_EQ(got, (std::set<std::string>{"gvbh_123: 97", "lo__locopy2_1210: 34"}));
 }
 
-TEST(HolderCatalogue, EachClassHasOneDrawingInTheGame) {
+// Each class has its own drawing; a room may add looks of its own for the same behaviour.
+TEST(HolderCatalogue, EachClassHasItsDrawingInTheGame) {
     auto lib = rt::loadContent(app::HeadlessSession::defaultContentDir());
     std::vector<std::string> all(std::begin(kHolderClasses), std::end(kHolderClasses));
     all.push_back(kBlinkClass);
     for (auto& cls : all) {
         int count = 0;
-        const rt::Symbol* sym = clip_host::symbolOf(*lib, cls, &count);
-        EXPECT_EQ(count, 1) << cls;
-        if (sym) {
-            EXPECT_EQ(sym->name, (cls == kBlinkClass ? "blink." : "holder.") + cls);
-        }
+        clip_host::symbolOf(*lib, cls, &count);
+        EXPECT_GE(count, 1) << cls;
+        const rt::Symbol* own = lib->find((cls == kBlinkClass ? "blink." : "holder.") + cls);
+        ASSERT_NE(own, nullptr) << cls;
+        EXPECT_EQ(own->className, cls);
     }
 }
 
