@@ -1421,7 +1421,7 @@ SPOT_USERS = {3: 5, 7: 13, 10: 23, 36: 71}  # the use item that solves a spot co
 SPOT_ON = {6: (50, 64, 14), 14: (30, 50, 16), 24: (50, 56, 14), 72: (84, 66, 10)}
 
 
-TITLES = {5: "Small brass key", 39: "Note", 44: "Note", 99: "Sealed note", 46: "Plug", 85: "Letter"}
+TITLES = {5: "Small brass key", 24: "Envelope", 39: "Note", 44: "Note", 99: "Sealed note", 46: "Plug", 85: "Letter"}
 
 
 def title(item):
