@@ -40,7 +40,8 @@ game::Mainclass* doorpuz::controller() {
 }
 
 rt::Clip* doorpuz::dial(int k) const {
-    return child("s" + std::to_string(k));
+    // Appended, not `"s" + std::to_string(k)`: GCC 12 at -O3 raises a false -Wrestrict on that.
+    return child(std::string("s").append(std::to_string(k)));
 }
 
 void doorpuz::startfun() {

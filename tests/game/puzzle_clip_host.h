@@ -59,7 +59,7 @@ public:
     Host() : s(hostOptions()) {}
     app::HeadlessSession s;
     rt::Runtime& rt() { return s.runtime(); }
-    game::Mainclass* main() { return rt::as<game::Mainclass>(s.root()); }
+    game::Mainclass* main() { return test_content::need(rt::as<game::Mainclass>(s.root()), "controller root"); }
 
     // Starts the root (panels, inventory) and makes a new scene of `symbol` the current scene.
     rt::Clip* start(const std::string& symbol = "host_scene") {
@@ -76,7 +76,7 @@ public:
         return scene.get();
     }
     rt::Clip* scene() { return main()->bgClip.get(); }
-    rt::Clip* room() { return scene() ? scene()->child("baseImage") : nullptr; }
+    rt::Clip* room() { return test_content::need(scene() ? scene()->child("baseImage") : nullptr, "baseImage in the scene"); }
     rt::Clip* at(const std::string& path) { return s.script().resolve(path); }
 
     // Runs script lines; the test fails with the script's message when one fails.
