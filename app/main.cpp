@@ -64,7 +64,9 @@ int headless(const app::Options& o) {
         std::cerr << "cannot write " << o.screenshot << "\n";
         return 1;
     }
-    return 0;
+    app::ScriptOutcome names = s.script().missingNames("after " + rt::formatNumber(o.wait) + " ms: ");
+    if (names.code != 0) std::cerr << names.message << "\n";
+    return names.code;
 }
 
 int windowed(const app::Options& o) {

@@ -38,6 +38,13 @@ static bool number(const std::string& s, double& v) {
 ScriptRunner::ScriptRunner(rt::Runtime& rt, rt::RecordingTrace& trace, Screenshot shot)
     : rt_(rt), trace_(trace), shot_(std::move(shot)), traceMark_(trace.lines.size()) {}
 
+ScriptOutcome ScriptRunner::missingNames(const std::string& where) {
+    if (rt_.missingNames().empty()) return {};
+    std::vector<std::string> names = rt_.takeMissingNames();
+    std::string more = names.size() > 1 ? " (and " + std::to_string(names.size() - 1) + " more)" : "";
+    return {1, where + "missing name: " + names.front() + more};
+}
+
 ScriptOutcome ScriptRunner::runFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {2, path + ":0: cannot read the script"};
@@ -58,8 +65,9 @@ ScriptOutcome ScriptRunner::run(const std::string& text, const std::string& file
         if (words.empty()) continue;
         ScriptOutcome o = line(words, where);
         if (o.code != 0) return o;
+        if (o = missingNames(where); o.code != 0) return o;
     }
-    return {};
+    return missingNames(file + ":" + std::to_string(n) + ": ");
 }
 
 Clip* ScriptRunner::resolve(const std::string& path) const {

@@ -63,6 +63,7 @@ HeadlessSession::HeadlessSession(const SessionOptions& o) : impl_(std::make_uniq
 }
 
 HeadlessSession::~HeadlessSession() {
+    if (rt_ && !rt_->missingNames().empty() && onUntakenMissingNames) onUntakenMissingNames(rt_->missingNames());
     runner_.reset();
     rt_.reset();
 }

@@ -1,5 +1,6 @@
 // The controller's state, start-up, pages and navigation, and the progress store.
 #include "controller/mainclass.h"
+#include "controller/page_names.h"
 
 #include <algorithm>
 #include <charconv>
@@ -81,6 +82,9 @@ void Mainclass::registerFields() {
 }
 
 void Mainclass::construct() {
+    // The content lacking a name a page or a panel needs fails every headless run here, before
+    // anything is played.
+    for (const std::string& fault : pageNameFaults(rt().library())) rt().missingName(fault);
     addFrameScript(1, [this] { loadingPage(); });
     addFrameScript(3, [this] { startPage(); });
     addFrameScript(4, [this] { stagePage(); });
@@ -122,7 +126,7 @@ Clip* Mainclass::page(const std::string& path) const {
     Clip* c = find(path);
     if (!c && runtime()) {
         auto label = currentLabel();
-        runtime()->trace("controller: no clip " + path + " on " +
+        runtime()->missingName("controller: no clip " + path + " on " +
                          (label ? *label : "frame " + std::to_string(currentFrame())));
     }
     return c;

@@ -64,7 +64,7 @@ Clip* inRoom(Mainclass& m, const std::string& path) {
         return nullptr;
     }
     Clip* c = path.empty() ? room : room->find(path);
-    if (!c) m.rt().trace("puzzles: no clip " + path + " in room for level " + levelOf(m));
+    if (!c) m.rt().missingName("puzzles: no clip " + path + " in room for level " + levelOf(m));
     return c;
 }
 
@@ -95,7 +95,7 @@ bool zoomFlag(const Mainclass& m) {
 bool panelDone(Mainclass& m, const std::string& panel) {
     std::string path = panel + ".objj";
     Clip* c = m.find(path);
-    if (!c) m.rt().trace("puzzles: no clip " + path + " on the page for level " + levelOf(m));
+    if (!c) m.rt().missingName("puzzles: no clip " + path + " on the page for level " + levelOf(m));
     return c && c->currentFrame() >= 2;
 }
 

@@ -342,6 +342,9 @@ TEST(Container, UnderAnotherNameItsDialsAreNeverArmed) {
     Clip* c = h.place("hjn_1522", "cup2");
     h.tick(10);
     for (int k = 1; k <= 4; ++k) EXPECT_FALSE(wired(dial(c, k)));
+    std::vector<std::string> missing = h.rt().takeMissingNames();
+    EXPECT_EQ(missing.size(), 4u);
+    EXPECT_TRUE(test_content::anyHas(missing, "puzzles: no clip cup.s1 in room for level 14"));
 }
 
 TEST(Container, TheDeferredRewardIsWiredOneTimerStepAfterFrameTwo) {
