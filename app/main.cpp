@@ -9,7 +9,7 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "app/walkthrough.h"
-#include "controller/classes.h"
+#include "app/classes.h"
 #include "platform/demo_ads.h"
 #include "platform/file_store.h"
 #include "platform/sdl_app.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/traced_store.h"
-#include "controller/classes.h"
+#include "app/classes.h"
 #include "platform/file_store.h"
 #include "platform/png.h"
 #include "platform/ttf_text.h"

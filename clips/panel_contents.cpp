@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "controller/mainclass.h"
 
 namespace clips {
 namespace {
@@ -43,10 +42,10 @@ void PanelContent::ff() {
 void PanelContent::done() {
     if (row_.stopsOnDone) stop();
     if (row_.kind == K::Lock) offer(1);
-    game::Mainclass* m = controller();
-    if (!m) return;
+    game::ClipHost* h = host();
+    if (!h) return;
     std::string obj = "inventory.obj" + std::to_string(row_.item);
-    rt::Clip* look = m->page(row_.lookIsItem ? obj : obj + ".obj" + std::to_string(row_.item));
+    rt::Clip* look = h->page(row_.lookIsItem ? obj : obj + ".obj" + std::to_string(row_.item));
     if (look) look->gotoAndStop(2);
 }
 

@@ -3,6 +3,7 @@
 // offers the room's own pickable items and in three rooms makes the arming call for the dials that
 // lie on the layer itself. One generic kind; each class is a row of the catalogue.
 #include <array>
+#include <optional>
 #include <span>
 
 #include "clips/scene_clip.h"
@@ -10,12 +11,13 @@
 
 namespace clips {
 
-using ArmingCall = void (game::Mainclass::*)();
+// The dial family a clip arms, by the controller's call of the same name; none when empty.
+using ArmingCall = std::optional<game::dials::FamilyId>;
 
 struct RoomLayerRow {
     const char* className;
     std::array<int, 2> items;  // "thing<N>" offered after 0 ms; 0: none
-    ArmingCall arm;            // nullptr: no arming call
+    ArmingCall arm;            // empty: no arming call
     int armDelay;              // 0: in the step that offers the items; else a step of its own
     bool hidesHitpla;          // the room's hitpla stays hidden until its dial container shows it
 };

@@ -1,17 +1,12 @@
 #include "clips/scene_clip.h"
 
-#include "controller/mainclass.h"
 #include "runtime/runtime.h"
 
 namespace clips {
 
-game::Mainclass* SceneClip::controller() {
-    return rt::as<game::Mainclass>(root());
-}
-
 rt::Clip* SceneClip::room() {
-    game::Mainclass* m = controller();
-    return m && m->bgClip ? m->bgClip->child("baseImage") : nullptr;
+    game::ClipHost* h = host();
+    return h ? h->room() : nullptr;
 }
 
 rt::Clip* SceneClip::roomClip(const std::string& name) {
@@ -24,24 +19,21 @@ void SceneClip::later(double ms, std::function<void()> step) {
 }
 
 void SceneClip::offer(int item) {
-    game::Mainclass* m = controller();
+    game::ClipHost* h = host();
     rt::Clip* thing = child("thing" + std::to_string(item));
-    if (!m || !thing) return;
-    thing->handCursor = true;
-    thing->addEventListener(rt::EventType::PointerDown, RT_HANDLER(m, game::Mainclass::addfun));
+    if (h && thing) h->offerItem(*thing);
 }
 
 void SceneClip::wireSpot(int spot) {
-    game::Mainclass* m = controller();
+    game::ClipHost* h = host();
     rt::Clip* s = child("hitobj" + std::to_string(spot));
-    if (!m || !s) return;
-    s->handCursor = true;
-    s->addEventListener(rt::EventType::PointerDown, RT_HANDLER(m, game::Mainclass::hitfunction));
+    if (h && s) h->wireSpot(*s);
 }
 
 bool SceneClip::inCurrentScene() {
-    game::Mainclass* m = controller();
-    return m && m->bgClip && m->bgClip->contains(this);
+    game::ClipHost* h = host();
+    rt::Clip* scene = h ? h->scene() : nullptr;
+    return scene && scene->contains(this);
 }
 
 }  // namespace clips

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <memory>
 
-#include "controller/mainclass.h"
 
 namespace clips {
 namespace {
@@ -126,8 +125,8 @@ void SpotClip::done() {
         case DoneEffect::EndLevel: {
             if (rt::Clip* boy = roomClip("boy_mc")) boy->gotoAndStop(3);
             later(kExitDelayMs, [this] { endLevel(); });
-            game::Mainclass* m = controller();
-            if (rt::Clip* overlay = m ? m->page("stop_mc") : nullptr) overlay->setVisible(false);
+            game::ClipHost* h = host();
+            if (rt::Clip* overlay = h ? h->page("stop_mc") : nullptr) overlay->setVisible(false);
             break;
         }
     }
@@ -136,7 +135,7 @@ void SpotClip::done() {
 void SpotClip::endLevel() {
     // A door left behind with an abandoned scene does not end the level being played now.
     if (!inCurrentScene()) return;
-    controller()->removefun1();
+    if (game::ClipHost* h = host()) h->completeLevel();
 }
 
 void registerSpotClips(rt::ClassRegistry& reg) {

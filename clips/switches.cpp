@@ -4,8 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "controller/mainclass.h"
-#include "door/level_scene.h"
 
 namespace clips {
 namespace {
@@ -128,8 +126,8 @@ bool SelfSteppingSwitch::gateHolds() {
         if (!c || c->currentFrame() < 2) return false;
     }
     if (row_.gate.itemFlag) {
-        game::Mainclass* m = controller();
-        if (!m || !m->n[size_t(row_.gate.itemFlag)]) return false;
+        game::ClipHost* h = host();
+        if (!h || !h->hasItem(row_.gate.itemFlag)) return false;
     }
     return true;
 }
@@ -152,10 +150,7 @@ void SelfSteppingSwitch::step() {
 void SelfSteppingSwitch::enter(const SwitchFrame& f) {
     if (f.stops) stop();
     if (f.consumes) {
-        if (game::Mainclass* m = controller()) {
-            m->num = f.consumes;
-            m->freeobject();
-        }
+        if (game::ClipHost* h = host()) h->consume(f.consumes);
     }
     if (f.offers) offer(f.offers);
     if (f.action == RoomAction::None) return;
@@ -165,8 +160,7 @@ void SelfSteppingSwitch::enter(const SwitchFrame& f) {
 
 void SelfSteppingSwitch::autoZoom() {
     // A scene without an auto zoom ignores the call; the switch has done its part before it.
-    game::Mainclass* m = controller();
-    if (auto* scene = m ? rt::as<door::LevelScene>(m->bgClip.get()) : nullptr) scene->autobackfun();
+    if (game::ClipHost* h = host()) h->autoZoom();
 }
 
 void registerSwitches(rt::ClassRegistry& reg) {

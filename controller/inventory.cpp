@@ -5,7 +5,7 @@
 
 #include "controller/item_rules.h"
 #include "controller/mainclass.h"
-#include "door/level_scene.h"
+#include "controller/api/scene.h"
 
 namespace game {
 
@@ -366,7 +366,7 @@ void testSockets(Mainclass& m, items::Sockets id) {
         if (!socket || socket->currentFrame() < 2) return;
     }
     if (set->autoZoomFirst) {
-        if (auto* scene = rt::as<door::LevelScene>(m.bgClip.get()))
+        if (SceneServices* scene = sceneServices(m.bgClip.get()))
             scene->autobackfun();
         else
             m.rt().trace("items: no auto zoom in the scene of level " + std::to_string(m.lev));

@@ -26,17 +26,6 @@ void openButton(Clip* b, rt::Handler h) {
 
 }  // namespace
 
-int nameNumber(const std::string& name, size_t prefix) {
-    if (name.size() <= prefix) return 0;
-    const char* first = name.data() + prefix;
-    const char* last = name.data() + name.size();
-    double v = 0;
-    auto r = std::from_chars(first, last, v);
-    if (r.ec != std::errc() || !std::isfinite(v)) return 0;
-    if (v >= 2147483647.0 || v <= -2147483648.0) return 0;
-    return int(std::trunc(v));
-}
-
 Mainclass::Mainclass() {
     bgClip = std::make_shared<Clip>();
     registerFields();

@@ -5,7 +5,7 @@
 
 #include "controller/mainclass.h"
 #include "controller/puzzle_rules.h"
-#include "door/level_scene.h"
+#include "controller/api/scene.h"
 
 namespace game {
 
@@ -88,8 +88,8 @@ bool itemFlag(const Mainclass& m, int item) {
 }
 
 bool zoomFlag(const Mainclass& m) {
-    auto* scene = rt::as<door::LevelScene>(m.bgClip.get());
-    return scene && scene->mkvar;
+    SceneServices* scene = sceneServices(m.bgClip.get());
+    return scene && scene->zoomFlag();
 }
 
 bool panelDone(Mainclass& m, const std::string& panel) {
@@ -153,7 +153,7 @@ void consume(Mainclass& m, int item) {
 }
 
 void autoZoom(Mainclass& m) {
-    if (auto* scene = rt::as<door::LevelScene>(m.bgClip.get()))
+    if (SceneServices* scene = sceneServices(m.bgClip.get()))
         scene->autobackfun();
     else
         m.rt().trace("puzzles: no auto zoom in the scene of level " + levelOf(m));
@@ -199,6 +199,8 @@ void succeed(Mainclass& m, FamilyId id) {
 }
 
 }  // namespace
+
+void Mainclass::armFamily(FamilyId id) { arm(*this, id); }
 
 void Mainclass::puzlefun() { arm(*this, dials::kPuzlefun); }
 void Mainclass::puzlefun1() { arm(*this, dials::kPuzlefun1); }

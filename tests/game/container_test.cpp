@@ -41,14 +41,7 @@ const std::vector<std::string> kClasses = {
 };
 
 dials::FamilyId familyOf(const ContainerRow& r) {
-    using M = game::Mainclass;
-    const std::pair<clips::ArmingCall, dials::FamilyId> calls[] = {
-        {&M::puzlefun, dials::kPuzlefun},   {&M::puzlefun1, dials::kPuzlefun1}, {&M::puzlefun2, dials::kPuzlefun2},
-        {&M::puzlefun3, dials::kPuzlefun3}, {&M::puzlefun5, dials::kPuzlefun5}, {&M::puzlefun6, dials::kPuzlefun6},
-        {&M::puzlefun8, dials::kPuzlefun8}, {&M::puzlefun9, dials::kPuzlefun9},
-    };
-    for (auto& [call, id] : calls)
-        if (call == r.arm) return id;
+    if (r.arm) return *r.arm;
     ADD_FAILURE() << r.className << ": not an arming call";
     return dials::kPuzlefun;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "controller/api/scene.h"
 #include "controller/mainclass.h"
 #include "runtime/runtime.h"
 
@@ -19,10 +20,13 @@
 
 namespace puzzle_test {
 
-// A scene with a zoom flag, as the level scenes of variants V2 and V3 have.
-class ZoomScene : public rt::Clip {
+// A scene with a zoom flag, as the level scenes of variants V2 and V3 have; the controller reads
+// it through the scene services a level scene offers.
+class ZoomScene : public rt::Clip, public game::SceneServices {
 public:
     ZoomScene() { fields_.add("mkvar", &mkvar); }
+    void autobackfun() override {}
+    bool zoomFlag() const override { return mkvar; }
     bool mkvar = false;
 };
 

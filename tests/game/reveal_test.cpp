@@ -9,7 +9,7 @@
 
 #include "app/session.h"
 #include "clips/reveal.h"
-#include "controller/classes.h"
+#include "app/classes.h"
 #include "tests/fixtures/clips_switches/clip_host.h"
 
 namespace clips {
