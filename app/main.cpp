@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "app/walkthrough.h"
+#include "app/catalogues.h"
 #include "app/classes.h"
 #include "platform/demo_ads.h"
 #include "platform/file_store.h"
@@ -113,6 +114,10 @@ int main(int argc, char** argv) {
     }
     if (o->help) {
         std::cout << app::usage();
+        return 0;
+    }
+    if (o->dumpCatalogues) {
+        std::cout << app::catalogues().dump(1) << "\n";
         return 0;
     }
     try {

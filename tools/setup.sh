@@ -3,8 +3,8 @@
 # `--ci` adds what CI uses besides: Clang, for the second compiler's build.
 set -euo pipefail
 packages=(cmake g++ make pkgconf libgtest-dev libbenchmark-dev libsdl2-dev libsdl2-ttf-dev
-          libsdl2-mixer-dev libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core xvfb xauth)
-[ "${1:-}" = "--ci" ] && packages+=(clang python3)
+          libsdl2-mixer-dev libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core xvfb xauth python3)
+[ "${1:-}" = "--ci" ] && packages+=(clang)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
