@@ -41,8 +41,7 @@ game::ClipHost* doorpuz::host() {
 }
 
 rt::Clip* doorpuz::dial(int k) const {
-    // Appended, not `"s" + std::to_string(k)`: GCC 12 at -O3 raises a false -Wrestrict on that.
-    return child(std::string("s").append(std::to_string(k)));
+    return child(game::numbered("s", k));
 }
 
 void doorpuz::startfun() {

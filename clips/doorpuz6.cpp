@@ -71,11 +71,10 @@ void doorpuz6::move_fun(rt::Event&) {
         rt::Point p = mc->mouse();
         mc->lineTo(p.x, p.y);
     }
-    // Appended, not `"r" + std::to_string(k)`: GCC 12 at -O3 raises a false -Wrestrict on that.
     for (int k = 1; k <= kPathCheckpoints; ++k)
-        if (count == k - 1 && overlapsProbe(std::string("r").append(std::to_string(k)))) count = k;
+        if (count == k - 1 && overlapsProbe(game::numbered("r", k))) count = k;
     for (int k = 1; k <= kPathWrongZones; ++k)
-        if (overlapsProbe(std::string("rt").append(std::to_string(k)))) {
+        if (overlapsProbe(game::numbered("rt", k))) {
             count = 0;
             break;
         }

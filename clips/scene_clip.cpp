@@ -30,6 +30,53 @@ void SceneClip::wireSpot(int spot) {
     if (h && s) h->wireSpot(*s);
 }
 
+void SceneClip::addScripts(const FrameScripts& scripts) {
+    for (const auto& [frame, effects] : scripts) onFrame(frame, [this, &effects] { run(effects); });
+}
+
+void SceneClip::run(const Effects& effects) {
+    for (size_t i = 0; i < effects.size();) {
+        const Effect& e = effects[i];
+        if (e.afterMs < 0) {
+            apply(e);
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < effects.size() && effects[end].afterMs == e.afterMs) ++end;
+        later(e.afterMs, [this, &effects, i, end] {
+            for (size_t k = i; k < end; ++k) apply(effects[k]);
+        });
+        i = end;
+    }
+}
+
+void SceneClip::apply(const Effect& e) {
+    switch (e.act) {
+        case Act::Stop:
+            stop();
+            break;
+        case Act::Offer:
+            offer(e.value);
+            break;
+        case Act::WireSpot:
+            wireSpot(e.value);
+            break;
+        case Act::RoomClipFrame:
+            if (rt::Clip* c = roomClip(e.name)) c->gotoAndStop(e.value);
+            break;
+        case Act::HidePageClip:
+            if (game::ClipHost* h = host())
+                if (rt::Clip* c = h->page(e.name)) c->setVisible(false);
+            break;
+        case Act::CompleteLevel:
+            // A clip left behind with an abandoned scene does not end the level being played now.
+            if (!inCurrentScene()) return;
+            if (game::ClipHost* h = host()) h->completeLevel();
+            break;
+    }
+}
+
 bool SceneClip::inCurrentScene() {
     game::ClipHost* h = host();
     rt::Clip* scene = h ? h->scene() : nullptr;

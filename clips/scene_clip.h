@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "clips/effects.h"
 #include "controller/api/clip_host.h"
 #include "runtime/clip.h"
 
@@ -38,6 +39,10 @@ protected:
     void wireSpot(int spot);
     // Whether this clip lies in the current scene.
     bool inCurrentScene();
+    // Frame scripts that carry out the kind's steps (clips/effects.h).
+    void addScripts(const FrameScripts& scripts);
+    void run(const Effects& effects);
+    void apply(const Effect& e);
 };
 
 }  // namespace clips

@@ -26,7 +26,7 @@ game::ClipHost* swappzz::host() {
 }
 
 rt::Clip* swappzz::tile(int k) const {
-    return child("s" + std::to_string(k));
+    return child(game::numbered("s", k));
 }
 
 void swappzz::startfun() {

@@ -53,7 +53,7 @@ void Mainclass::registerFields() {
     f.add("panelvar1", &panelvar1);
     f.add("fr1", &fr1);
     f.add("fr2", &fr2);
-    for (int i = 1; i <= 100; ++i) f.add("n" + std::to_string(i), &n[size_t(i)]);
+    for (int i = 1; i <= 100; ++i) f.add(numbered("n", i), &n[size_t(i)]);
     f.add("inVar1", &inVar1);
     f.add("pauseSoundVar", &pauseSoundVar);
     f.add("soundVar", &soundVar);

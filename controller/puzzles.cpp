@@ -69,7 +69,7 @@ Clip* inRoom(Mainclass& m, const std::string& path) {
 }
 
 std::string dialPath(Box box, int i) {
-    std::string dial = "s" + std::to_string(i);
+    std::string dial = numbered("s", i);
     return box == Box::Room ? dial : dials::boxName(box) + ("." + dial);
 }
 

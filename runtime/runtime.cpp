@@ -191,7 +191,7 @@ void Runtime::runTimers() {
         if (t.due <= now_ + 1e-9 && t.seq < limit) due.push_back({{t.due, t.seq}, t.id});
     std::sort(due.begin(), due.end());
     for (auto& [key, id] : due) {
-        auto it = std::find_if(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; });
+        auto it = std::find_if(timers_.begin(), timers_.end(), [id = id](const Timer& t) { return t.id == id; });
         if (it == timers_.end()) continue;  // cancelled by an earlier one
         Timer t = std::move(*it);
         timers_.erase(it);

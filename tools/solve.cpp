@@ -70,6 +70,10 @@ public:
     Machine(const Content& c, const Room& r) : c_(c), r_(r), roomCount_(int(r.tree.nodes.size())) {
         for (const Node& n : r.tree.nodes) nodes_.push_back(&n);
         for (const Node& n : c.page.nodes) nodes_.push_back(&n);
+        // The kinds that say their steps as data: the game's own frame scripts.
+        scripts_.resize(nodes_.size());
+        for (size_t u = 0; u < nodes_.size(); ++u)
+            if (nodes_[u]->kind == Kind::Spot) scripts_[u] = clips::spotScripts(*nodes_[u]->spot);
     }
 
     const Room& room() const { return r_; }
@@ -226,11 +230,7 @@ private:
                 if (n.layer->hidesHitpla) showHitpla(s, false);
                 for (int i : n.layer->items) offer(s, u, i);
                 break;
-            case Kind::Spot:
-                if (n.spot->frame1Item && n.spot->itemFirst) offer(s, u, n.spot->frame1Item);
-                wire(s, childNamed(s, u, "hitobj" + std::to_string(n.spot->spot)));
-                if (n.spot->frame1Item && !n.spot->itemFirst) offer(s, u, n.spot->frame1Item);
-                break;
+            case Kind::Spot: scripted(s, u, 1); break;
             case Kind::Switch: wire(s, childNamed(s, u, "zs")); break;
             case Kind::Holder:
                 for (int i : n.holder->items) offer(s, u, i);
@@ -271,14 +271,7 @@ private:
         switch (n.kind) {
             case Kind::RoomLayer:
             case Kind::Blink: return f <= 2 ? Script::Stops : Script::None;
-            case Kind::Spot: {
-                const clips::SpotClipRow& row = *n.spot;
-                if (f == 1) return Script::Stops;
-                if (f != row.doneFrame) return Script::None;
-                offer(s, u, row.reward.item);
-                if (row.effect == clips::DoneEffect::StopRoomClip && row.target) go(s, inRoom(s, row.target), 2, false);
-                return Script::Stops;
-            }
+            case Kind::Spot: return scripted(s, u, f);
             case Kind::Container: {
                 const clips::ContainerRow& row = *n.container;
                 if (f == 1) return Script::Stops;
@@ -342,10 +335,29 @@ private:
         }
     }
 
+    // The steps of frame f of a clip whose kind says them as data, carried out as the game's
+    // clips carry them out, every later step taken as run.
+    Script scripted(State& s, int u, int f) {
+        const clips::FrameScripts& scripts = scripts_[size_t(u)];
+        auto it = scripts.find(f);
+        if (it == scripts.end()) return Script::None;
+        for (const clips::Effect& e : it->second) switch (e.act) {
+                case clips::Act::Stop: break;
+                case clips::Act::Offer: offer(s, u, e.value); break;
+                case clips::Act::WireSpot: wire(s, childNamed(s, u, "hitobj" + std::to_string(e.value))); break;
+                case clips::Act::RoomClipFrame: go(s, inRoom(s, e.name), e.value, false); break;
+                // The page's curtain, and the end of the level that the exit walk already is.
+                case clips::Act::HidePageClip:
+                case clips::Act::CompleteLevel: break;
+            }
+        return clips::stops(it->second) ? Script::Stops : Script::None;
+    }
+
     const Content& c_;
     const Room& r_;
     int roomCount_;
     std::vector<const Node*> nodes_;
+    std::vector<clips::FrameScripts> scripts_;  // per node, for the kinds that say their steps as data
 };
 
 // --- the moves
@@ -359,7 +371,7 @@ struct Move {
 
 class Search {
 public:
-    Search(const Content& c, const Room& r) : c_(c), r_(r), m_(c, r) {}
+    Search(const Content& c, const Room& r) : r_(r), m_(c, r) {}
 
     Machine& machine() { return m_; }
 
@@ -613,7 +625,6 @@ private:
         }
     }
 
-    const Content& c_;
     const Room& r_;
     Machine m_;
 };

@@ -57,6 +57,12 @@ inline int nameNumber(const std::string& name, size_t prefix) {
     return int(std::trunc(v));
 }
 
+// The name of number k after a prefix: numbered("s", 4) is "s4". Appended rather than written
+// `"s" + std::to_string(k)`, on which GCC 12 at -O3 raises a false -Wrestrict.
+inline std::string numbered(const char* prefix, int k) {
+    return std::string(prefix).append(std::to_string(k));
+}
+
 // The host of a clip: its display root, when that is the controller.
 inline ClipHost* hostOf(rt::Clip& c) {
     return dynamic_cast<ClipHost*>(c.root());

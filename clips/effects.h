@@ -1,0 +1,39 @@
+#pragma once
+// What a scene clip does as it enters a frame, as data. A kind of clip says once, from its
+// catalogue row, which steps each of its frames takes; the game's clips carry the steps out on the
+// real clips (SceneClip::run), and the room solver carries the same steps out on its model of the
+// room, so that the game and the solver cannot disagree about what a kind does.
+#include <map>
+#include <vector>
+
+namespace clips {
+
+enum class Act {
+    Stop,           // the clip stops on the frame
+    Offer,          // its child "thing<value>" becomes a pickable item
+    WireSpot,       // its child "hitobj<value>" becomes a spot for item use
+    RoomClipFrame,  // the room's clip `name` goes to frame `value` and stops there
+    HidePageClip,   // the page's clip `name` hides
+    CompleteLevel,  // the level is done, if this clip still lies in the current scene
+};
+
+struct Effect {
+    Act act;
+    int value = 0;
+    const char* name = nullptr;
+    // < 0: in the frame script itself; else in a one-shot step this many ms later, owned by the
+    // clip (it dies with the clip's room). Consecutive effects with one delay share one step.
+    double afterMs = -1;
+};
+
+using Effects = std::vector<Effect>;
+// The frame scripts of a clip: frame -> its steps in order.
+using FrameScripts = std::map<int, Effects>;
+
+inline bool stops(const Effects& e) {
+    for (const Effect& x : e)
+        if (x.act == Act::Stop) return true;
+    return false;
+}
+
+}  // namespace clips
