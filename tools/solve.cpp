@@ -73,7 +73,12 @@ public:
         // The kinds that say their steps as data: the game's own frame scripts.
         scripts_.resize(nodes_.size());
         for (size_t u = 0; u < nodes_.size(); ++u)
-            if (nodes_[u]->kind == Kind::Spot) scripts_[u] = clips::spotScripts(*nodes_[u]->spot);
+            switch (const Node& n = *nodes_[u]; n.kind) {
+                case Kind::Spot: scripts_[u] = clips::spotScripts(*n.spot); break;
+                case Kind::Holder: scripts_[u] = clips::holderScripts(*n.holder); break;
+                case Kind::Reveal: scripts_[u] = clips::revealScripts(*n.reveal); break;
+                default: break;
+            }
     }
 
     const Room& room() const { return r_; }
@@ -232,9 +237,7 @@ private:
                 break;
             case Kind::Spot: scripted(s, u, 1); break;
             case Kind::Switch: wire(s, childNamed(s, u, "zs")); break;
-            case Kind::Holder:
-                for (int i : n.holder->items) offer(s, u, i);
-                break;
+            case Kind::Holder: scripted(s, u, 1); break;
             case Kind::PanelContent:
                 if (n.content->kind == clips::ContentKind::Spot) wire(s, childNamed(s, u, "hitobj3"));
                 break;
@@ -304,25 +307,8 @@ private:
                 }
                 return Script::None;
             }
-            case Kind::Reveal: {
-                const clips::RevealRow& row = *n.reveal;
-                if (f == 1 && row.form != clips::RevealForm::SelfPlaying) return Script::Stops;
-                if (f != row.doneFrame) return Script::None;
-                offer(s, u, row.reward);
-                return row.doneStops ? Script::Stops : Script::None;
-            }
-            case Kind::Holder: {
-                const clips::HolderRow& row = *n.holder;
-                if (f == 1) {
-                    for (int i : row.items) offer(s, u, i);
-                    return Script::Stops;
-                }
-                if (row.doneFrame > 1 && f == row.doneFrame) {
-                    offer(s, u, row.doneOffer);
-                    return Script::Stops;
-                }
-                return Script::None;
-            }
+            case Kind::Reveal:
+            case Kind::Holder: return scripted(s, u, f);
             case Kind::PanelContent:
                 if (f == 1) return Script::Stops;
                 if (f != 2) return Script::None;
