@@ -141,47 +141,37 @@ const ContainerRow* containerRow(const char* className) {
     return findRow<ContainerRow>(kContainers, className);
 }
 
+FrameScripts containerScripts(const ContainerRow& r) {
+    FrameScripts s;
+    auto reward = [&r](Effects& e) {
+        if (r.reward) e.push_back({.act = Act::Offer, .value = r.reward, .afterMs = r.rewardDeferred ? 0.0 : -1.0});
+    };
+    s[1].push_back({.act = Act::Stop});
+    // The arming call passes nothing: the controller finds the dials under this clip's name.
+    if (r.arm) s[1].push_back({.act = Act::Arm, .value = int(*r.arm), .afterMs = double(r.armDelay)});
+    if (r.scriptsFrame2()) {
+        Effects& open = s[2];
+        if (r.doneStops) open.push_back({.act = Act::Stop});
+        if (r.playOnTo > 2)
+            open.push_back({.act = Act::PlayFrom, .value = 3});
+        else
+            reward(open);
+    }
+    if (r.playOnTo > 2) {
+        Effects& end = s[r.playOnTo];
+        if (r.endAction == EndAction::ShowHitplaAndAutoZoom) {
+            end.push_back({.act = Act::ShowRoomClip, .value = 1, .name = "hitpla"});
+            end.push_back({.act = Act::AutoZoom});
+        }
+        end.push_back({.act = Act::Stop});
+        if (r.rewardFrame == r.playOnTo) reward(end);
+    }
+    return s;
+}
+
 void Container::construct() {
     holdLastFrame(*this);
-    onFrame(1, [this] {
-        stop();
-        later(row_.armDelay, [this] { arm(); });
-    });
-    if (row_.scriptsFrame2()) onFrame(2, [this] { frame2(); });
-    if (row_.playOnTo > 2) onFrame(row_.playOnTo, [this] { lastFrame(); });
-}
-
-void Container::arm() {
-    // The arming call passes nothing: the controller finds the dials under this clip's name.
-    game::ClipHost* h = host();
-    if (h && row_.arm) h->armFamily(*row_.arm);
-}
-
-void Container::frame2() {
-    if (row_.doneStops) stop();
-    if (row_.playOnTo > 2) {
-        gotoAndPlay(3);
-        return;
-    }
-    offerReward();
-}
-
-void Container::lastFrame() {
-    if (row_.endAction == EndAction::ShowHitplaAndAutoZoom) {
-        if (rt::Clip* hitpla = roomClip("hitpla")) hitpla->setVisible(true);
-        if (game::ClipHost* h = host()) h->autoZoom();
-    }
-    stop();
-    if (row_.rewardFrame == row_.playOnTo) offerReward();
-}
-
-void Container::offerReward() {
-    int item = row_.reward;
-    if (!item) return;
-    if (row_.rewardDeferred)
-        later(0, [this, item] { offer(item); });
-    else
-        offer(item);
+    addScripts(scripts_);
 }
 
 void registerContainers(rt::ClassRegistry& reg) {

@@ -10,9 +10,15 @@ namespace clips {
 
 enum class Act {
     Stop,           // the clip stops on the frame
+    PlayFrom,       // the clip goes to frame `value` and plays on (the last step of its list)
     Offer,          // its child "thing<value>" becomes a pickable item
     WireSpot,       // its child "hitobj<value>" becomes a spot for item use
+    ShowChild,      // its child `name` shows (value 1) or hides (0)
+    Consume,        // item `value` is used up
+    Arm,            // the controller arms the dials of family `value` (a game::dials::FamilyId)
     RoomClipFrame,  // the room's clip `name` goes to frame `value` and stops there
+    ShowRoomClip,   // the room's clip `name` shows (value 1) or hides (0)
+    AutoZoom,       // the current scene swings to its auto zoom
     HidePageClip,   // the page's clip `name` hides
     CompleteLevel,  // the level is done, if this clip still lies in the current scene
 };

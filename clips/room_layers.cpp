@@ -1,6 +1,5 @@
 #include "clips/room_layers.h"
 
-#include <functional>
 #include <memory>
 
 
@@ -46,28 +45,19 @@ std::span<const RoomLayerRow> roomLayerCatalogue() {
     return kLayers;
 }
 
+FrameScripts roomLayerScripts(const RoomLayerRow& r) {
+    FrameScripts s;
+    Effects& first = s[1];
+    first.push_back({.act = Act::Stop});
+    if (r.hidesHitpla) first.push_back({.act = Act::ShowChild, .value = 0, .name = "hitpla"});
+    for (int item : r.items)
+        if (item) first.push_back({.act = Act::Offer, .value = item, .afterMs = 0});
+    if (r.arm) first.push_back({.act = Act::Arm, .value = int(*r.arm), .afterMs = double(r.armDelay)});
+    return s;
+}
+
 void RoomLayer::construct() {
-    onFrame(1, [this] { frame1(); });
-}
-
-void RoomLayer::frame1() {
-    stop();
-    if (row_.hidesHitpla)
-        if (rt::Clip* h = child("hitpla")) h->setVisible(false);
-    bool offers = row_.items[0] != 0;
-    bool armNow = row_.arm && row_.armDelay == 0;
-    if (offers || armNow)
-        later(0, [this] {
-            for (int item : row_.items)
-                if (item) offer(item);
-            if (row_.armDelay == 0) arm();
-        });
-    if (row_.arm && row_.armDelay > 0) later(row_.armDelay, [this] { arm(); });
-}
-
-void RoomLayer::arm() {
-    game::ClipHost* h = host();
-    if (h && row_.arm) h->armFamily(*row_.arm);
+    addScripts(scripts_);
 }
 
 void registerRoomLayers(rt::ClassRegistry& reg) {

@@ -22,16 +22,19 @@ struct RoomLayerRow {
     bool hidesHitpla;          // the room's hitpla stays hidden until its dial container shows it
 };
 
+// What a room layer of that row does on its frame 1: it stops, hides its hitpla where the row
+// says so, and after 0 ms offers its items and makes its arming call (or later, by its delay).
+FrameScripts roomLayerScripts(const RoomLayerRow& row);
+
 class RoomLayer : public SceneClip {
 public:
-    explicit RoomLayer(const RoomLayerRow& row) : row_(row) {}
+    explicit RoomLayer(const RoomLayerRow& row) : row_(row), scripts_(roomLayerScripts(row)) {}
     void construct() override;
     const RoomLayerRow& row() const { return row_; }
 
 private:
-    void frame1();
-    void arm();  // the arming call of the row, if it has one
     const RoomLayerRow& row_;
+    const FrameScripts scripts_;
 };
 
 std::span<const RoomLayerRow> roomLayerCatalogue();

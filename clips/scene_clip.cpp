@@ -56,6 +56,24 @@ void SceneClip::apply(const Effect& e) {
         case Act::Stop:
             stop();
             break;
+        case Act::PlayFrom:
+            gotoAndPlay(e.value);
+            break;
+        case Act::ShowChild:
+            if (rt::Clip* c = child(e.name)) c->setVisible(e.value != 0);
+            break;
+        case Act::Consume:
+            if (game::ClipHost* h = host()) h->consume(e.value);
+            break;
+        case Act::Arm:
+            if (game::ClipHost* h = host()) h->armFamily(game::dials::FamilyId(e.value));
+            break;
+        case Act::ShowRoomClip:
+            if (rt::Clip* c = roomClip(e.name)) c->setVisible(e.value != 0);
+            break;
+        case Act::AutoZoom:
+            if (game::ClipHost* h = host()) h->autoZoom();
+            break;
         case Act::Offer:
             offer(e.value);
             break;

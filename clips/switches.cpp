@@ -105,10 +105,25 @@ const SwitchRow* findSwitch(const char* className) {
     return findRow<SwitchRow>(kSwitches, className);
 }
 
+FrameScripts switchScripts(const SwitchRow& r) {
+    FrameScripts s;
+    for (const SwitchFrame& f : r.frames) {
+        if (f.frame <= 1) continue;
+        Effects& e = s[f.frame];
+        if (f.stops) e.push_back({.act = Act::Stop});
+        if (f.consumes) e.push_back({.act = Act::Consume, .value = f.consumes});
+        if (f.offers) e.push_back({.act = Act::Offer, .value = f.offers});
+        if (f.action == RoomAction::None) continue;
+        e.push_back({.act = Act::RoomClipFrame, .value = 2, .name = f.target});
+        // A scene without an auto zoom ignores the call; the switch has done its part before it.
+        if (f.action == RoomAction::StopAtTwoThenAutoZoom) e.push_back({.act = Act::AutoZoom});
+    }
+    return s;
+}
+
 void SelfSteppingSwitch::construct() {
     onFrame(1, [this] { frame1(); });
-    for (const SwitchFrame& f : row_.frames)
-        if (f.frame > 1) onFrame(f.frame, [this, &f] { enter(f); });
+    addScripts(scripts_);
 }
 
 void SelfSteppingSwitch::frame1() {
@@ -145,22 +160,6 @@ void SelfSteppingSwitch::step() {
         gotoAndPlay(next);
     else
         gotoAndStop(next);
-}
-
-void SelfSteppingSwitch::enter(const SwitchFrame& f) {
-    if (f.stops) stop();
-    if (f.consumes) {
-        if (game::ClipHost* h = host()) h->consume(f.consumes);
-    }
-    if (f.offers) offer(f.offers);
-    if (f.action == RoomAction::None) return;
-    if (rt::Clip* c = roomClip(f.target)) c->gotoAndStop(2);
-    if (f.action == RoomAction::StopAtTwoThenAutoZoom) autoZoom();
-}
-
-void SelfSteppingSwitch::autoZoom() {
-    // A scene without an auto zoom ignores the call; the switch has done its part before it.
-    if (game::ClipHost* h = host()) h->autoZoom();
 }
 
 void registerSwitches(rt::ClassRegistry& reg) {

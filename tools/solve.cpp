@@ -77,6 +77,9 @@ public:
                 case Kind::Spot: scripts_[u] = clips::spotScripts(*n.spot); break;
                 case Kind::Holder: scripts_[u] = clips::holderScripts(*n.holder); break;
                 case Kind::Reveal: scripts_[u] = clips::revealScripts(*n.reveal); break;
+                case Kind::Container: scripts_[u] = clips::containerScripts(*n.container); break;
+                case Kind::RoomLayer: scripts_[u] = clips::roomLayerScripts(*n.layer); break;
+                case Kind::Switch: scripts_[u] = clips::switchScripts(*n.sw); break;
                 default: break;
             }
     }
@@ -217,11 +220,10 @@ public:
         if (item > 0) s.held.reset(size_t(item));
     }
 
-    void showHitpla(State& s, bool on) {
-        int h = inRoom(s, "hitpla");
-        if (h < 0) return;
-        if (on) s.bits[size_t(h)] &= uint8_t(~kHidden);
-        else s.bits[size_t(h)] |= kHidden;
+    void show(State& s, int u, bool on) {
+        if (u < 0) return;
+        if (on) s.bits[size_t(u)] &= uint8_t(~kHidden);
+        else s.bits[size_t(u)] |= kHidden;
     }
 
 private:
@@ -231,10 +233,7 @@ private:
     void created(State& s, int u) {
         const Node& n = node(u);
         switch (n.kind) {
-            case Kind::RoomLayer:
-                if (n.layer->hidesHitpla) showHitpla(s, false);
-                for (int i : n.layer->items) offer(s, u, i);
-                break;
+            case Kind::RoomLayer: scripted(s, u, 1); break;
             case Kind::Spot: scripted(s, u, 1); break;
             case Kind::Switch: wire(s, childNamed(s, u, "zs")); break;
             case Kind::Holder: scripted(s, u, 1); break;
@@ -272,40 +271,16 @@ private:
     Script script(State& s, int u, int f) {
         const Node& n = node(u);
         switch (n.kind) {
-            case Kind::RoomLayer:
+            case Kind::RoomLayer: return scripted(s, u, f);
             case Kind::Blink: return f <= 2 ? Script::Stops : Script::None;
             case Kind::Spot: return scripted(s, u, f);
-            case Kind::Container: {
-                const clips::ContainerRow& row = *n.container;
-                if (f == 1) return Script::Stops;
-                if (f == 2 && row.scriptsFrame2()) {
-                    if (row.playOnTo > 2) {
-                        go(s, u, 3, true);
-                        return Script::Moved;
-                    }
-                    offer(s, u, row.reward);
-                    return row.doneStops ? Script::Stops : Script::None;
-                }
-                if (row.playOnTo > 2 && f == row.playOnTo) {
-                    if (row.endAction == clips::EndAction::ShowHitplaAndAutoZoom) showHitpla(s, true);
-                    if (row.rewardFrame == row.playOnTo) offer(s, u, row.reward);
-                    return Script::Stops;
-                }
-                return Script::None;
-            }
+            case Kind::Container: return scripted(s, u, f);
             case Kind::Switch: {
                 if (f == 1) {
                     wire(s, childNamed(s, u, "zs"));
                     return Script::Stops;
                 }
-                for (const clips::SwitchFrame& sf : n.sw->frames) {
-                    if (sf.frame != f) continue;
-                    consume(s, sf.consumes);
-                    offer(s, u, sf.offers);
-                    if (sf.action != clips::RoomAction::None && sf.target) go(s, inRoom(s, sf.target), 2, false);
-                    return sf.stops ? Script::Stops : Script::None;
-                }
-                return Script::None;
+                return scripted(s, u, f);
             }
             case Kind::Reveal:
             case Kind::Holder: return scripted(s, u, f);
@@ -329,10 +304,18 @@ private:
         if (it == scripts.end()) return Script::None;
         for (const clips::Effect& e : it->second) switch (e.act) {
                 case clips::Act::Stop: break;
+                case clips::Act::PlayFrom: go(s, u, e.value, true); return Script::Moved;
                 case clips::Act::Offer: offer(s, u, e.value); break;
                 case clips::Act::WireSpot: wire(s, childNamed(s, u, "hitobj" + std::to_string(e.value))); break;
+                case clips::Act::ShowChild: show(s, childNamed(s, u, e.name), e.value != 0); break;
+                case clips::Act::Consume: consume(s, e.value); break;
                 case clips::Act::RoomClipFrame: go(s, inRoom(s, e.name), e.value, false); break;
-                // The page's curtain, and the end of the level that the exit walk already is.
+                case clips::Act::ShowRoomClip: show(s, inRoom(s, e.name), e.value != 0); break;
+                // Dials count as armed while their container is there (combinations() reads the
+                // family from the row); the view, the page's curtain and the end of the level that
+                // the exit walk already is are not part of the search.
+                case clips::Act::Arm:
+                case clips::Act::AutoZoom:
                 case clips::Act::HidePageClip:
                 case clips::Act::CompleteLevel: break;
             }
