@@ -31,7 +31,10 @@ void SceneClip::wireSpot(int spot) {
 }
 
 void SceneClip::addScripts(const FrameScripts& scripts) {
-    for (const auto& [frame, effects] : scripts) onFrame(frame, [this, &effects] { run(effects); });
+    for (const auto& script : scripts) {
+        const Effects& effects = script.second;
+        onFrame(script.first, [this, &effects] { run(effects); });
+    }
 }
 
 void SceneClip::run(const Effects& effects) {
