@@ -4,6 +4,7 @@
 // real clips (SceneClip::run), and the room solver carries the same steps out on its model of the
 // room, so that the game and the solver cannot disagree about what a kind does.
 #include <map>
+#include <string>
 #include <vector>
 
 namespace clips {
@@ -20,13 +21,14 @@ enum class Act {
     ShowRoomClip,   // the room's clip `name` shows (value 1) or hides (0)
     AutoZoom,       // the current scene swings to its auto zoom
     HidePageClip,   // the page's clip `name` hides
+    PageClipFrame,  // the page's clip `name` (a dotted path) goes to frame `value` and stops
     CompleteLevel,  // the level is done, if this clip still lies in the current scene
 };
 
 struct Effect {
     Act act;
     int value = 0;
-    const char* name = nullptr;
+    std::string name{};
     // < 0: in the frame script itself; else in a one-shot step this many ms later, owned by the
     // clip (it dies with the clip's room). Consecutive effects with one delay share one step.
     double afterMs = -1;

@@ -90,6 +90,10 @@ void SceneClip::apply(const Effect& e) {
             if (game::ClipHost* h = host())
                 if (rt::Clip* c = h->page(e.name)) c->setVisible(false);
             break;
+        case Act::PageClipFrame:
+            if (game::ClipHost* h = host())
+                if (rt::Clip* c = h->page(e.name)) c->gotoAndStop(e.value);
+            break;
         case Act::CompleteLevel:
             // A clip left behind with an abandoned scene does not end the level being played now.
             if (!inCurrentScene()) return;

@@ -80,6 +80,7 @@ public:
                 case Kind::Container: scripts_[u] = clips::containerScripts(*n.container); break;
                 case Kind::RoomLayer: scripts_[u] = clips::roomLayerScripts(*n.layer); break;
                 case Kind::Switch: scripts_[u] = clips::switchScripts(*n.sw); break;
+                case Kind::PanelContent: scripts_[u] = clips::panelContentScripts(*n.content); break;
                 default: break;
             }
     }
@@ -237,9 +238,7 @@ private:
             case Kind::Spot: scripted(s, u, 1); break;
             case Kind::Switch: wire(s, childNamed(s, u, "zs")); break;
             case Kind::Holder: scripted(s, u, 1); break;
-            case Kind::PanelContent:
-                if (n.content->kind == clips::ContentKind::Spot) wire(s, childNamed(s, u, "hitobj3"));
-                break;
+            case Kind::PanelContent: scripted(s, u, 1); break;
             case Kind::Reveal:
                 if (n.reveal->form == clips::RevealForm::SelfPlaying) playOn(s, u);
                 break;
@@ -284,11 +283,7 @@ private:
             }
             case Kind::Reveal:
             case Kind::Holder: return scripted(s, u, f);
-            case Kind::PanelContent:
-                if (f == 1) return Script::Stops;
-                if (f != 2) return Script::None;
-                if (n.content->kind == clips::ContentKind::Lock) offer(s, u, 1);
-                return n.content->stopsOnDone ? Script::Stops : Script::None;
+            case Kind::PanelContent: return scripted(s, u, f);
             case Kind::TileSwap:
                 if (f == 2) offer(s, u, 1);
                 return f <= 2 ? Script::Stops : Script::None;
@@ -317,6 +312,7 @@ private:
                 case clips::Act::Arm:
                 case clips::Act::AutoZoom:
                 case clips::Act::HidePageClip:
+                case clips::Act::PageClipFrame:
                 case clips::Act::CompleteLevel: break;
             }
         return clips::stops(it->second) ? Script::Stops : Script::None;
