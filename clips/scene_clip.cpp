@@ -18,15 +18,28 @@ void SceneClip::later(double ms, std::function<void()> step) {
     if (runtime()) runtime()->after(ms, std::move(step), this);
 }
 
+rt::Clip* SceneClip::part(const std::string& name) {
+    rt::Clip* c = child(name);
+    if (!c && runtime())
+        runtime()->missingName("clips: " + this->name() + " (" + (symbol() ? symbol()->name : "?") + ") has no clip " + name);
+    return c;
+}
+
+rt::Clip* SceneClip::roomPart(const std::string& name) {
+    rt::Clip* c = roomClip(name);
+    if (!c && runtime()) runtime()->missingName("clips: " + this->name() + " finds no clip " + name + " in the room");
+    return c;
+}
+
 void SceneClip::offer(int item) {
     game::ClipHost* h = host();
-    rt::Clip* thing = child("thing" + std::to_string(item));
+    rt::Clip* thing = part(game::numbered("thing", item));
     if (h && thing) h->offerItem(*thing);
 }
 
 void SceneClip::wireSpot(int spot) {
     game::ClipHost* h = host();
-    rt::Clip* s = child("hitobj" + std::to_string(spot));
+    rt::Clip* s = part(game::numbered("hitobj", spot));
     if (h && s) h->wireSpot(*s);
 }
 
@@ -63,7 +76,7 @@ void SceneClip::apply(const Effect& e) {
             gotoAndPlay(e.value);
             break;
         case Act::ShowChild:
-            if (rt::Clip* c = child(e.name)) c->setVisible(e.value != 0);
+            if (rt::Clip* c = part(e.name)) c->setVisible(e.value != 0);
             break;
         case Act::Consume:
             if (game::ClipHost* h = host()) h->consume(e.value);
@@ -72,7 +85,7 @@ void SceneClip::apply(const Effect& e) {
             if (game::ClipHost* h = host()) h->armFamily(game::dials::FamilyId(e.value));
             break;
         case Act::ShowRoomClip:
-            if (rt::Clip* c = roomClip(e.name)) c->setVisible(e.value != 0);
+            if (rt::Clip* c = roomPart(e.name)) c->setVisible(e.value != 0);
             break;
         case Act::AutoZoom:
             if (game::ClipHost* h = host()) h->autoZoom();
@@ -84,7 +97,7 @@ void SceneClip::apply(const Effect& e) {
             wireSpot(e.value);
             break;
         case Act::RoomClipFrame:
-            if (rt::Clip* c = roomClip(e.name)) c->gotoAndStop(e.value);
+            if (rt::Clip* c = roomPart(e.name)) c->gotoAndStop(e.value);
             break;
         case Act::HidePageClip:
             if (game::ClipHost* h = host())

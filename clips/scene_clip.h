@@ -30,6 +30,11 @@ protected:
     rt::Clip* room();
     rt::Clip* roomClip(const std::string& name);
 
+    // A child this clip's kind needs; nullptr, as a missing name, when it has none.
+    rt::Clip* part(const std::string& name);
+    // A clip of the room this clip's kind acts on; nullptr, as a missing name, when there is none.
+    rt::Clip* roomPart(const std::string& name);
+
     void onFrame(int frame, std::function<void()> script) { addFrameScript(frame, std::move(script)); }
     // A deferred step on a one-shot timer owned by this clip: it dies with the clip's room.
     void later(double ms, std::function<void()> step);

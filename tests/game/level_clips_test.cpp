@@ -92,7 +92,9 @@ TEST_F(LevelClipsFixture, TheExitDoorWiresSpotOneAndStopsOnItsLastFrame) {
     s.wait(1100);
     EXPECT_EQ(m->lev1, 4);
     EXPECT_EQ(door->currentFrame(), 13);
-    EXPECT_EQ(s.runtime().takeMissingNames(), std::vector<std::string>{"controller: no clip stop_mc on frame 1"});
+    // Nor has it a room with the boy, nor a page with the curtain.
+    EXPECT_EQ(s.runtime().takeMissingNames(),
+              (std::vector<std::string>{"clips: esdoor finds no clip boy_mc in the room", "controller: no clip stop_mc on frame 1"}));
 }
 
 }  // namespace

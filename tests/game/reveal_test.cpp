@@ -180,6 +180,7 @@ TEST_P(RevealSocketTest, TwoFilledSocketsLeaveItShutTheThirdOpensIt) {
             if (all) holder->gotoAndStop(2);
         });
     };
+    h.wait(50);  // the sockets' spots are wired, as before any player's touch
     fill(row().sockets[2]);
     fill(row().sockets[0]);
     h.wait(500);
