@@ -9,7 +9,8 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "app/walkthrough.h"
-#include "controller/classes.h"
+#include "app/catalogues.h"
+#include "app/classes.h"
 #include "platform/demo_ads.h"
 #include "platform/file_store.h"
 #include "platform/sdl_app.h"
@@ -55,7 +56,9 @@ int headless(const app::Options& o) {
         std::cerr << rt::printable("--screenshot: " + why) << "\n";
         return 1;
     }
-    return 0;
+    app::ScriptOutcome names = s.script().missingNames("after " + rt::formatNumber(o.wait) + " ms: ");
+    if (names.code != 0) std::cerr << names.message << "\n";
+    return names.code;
 }
 
 int windowed(const app::Options& o) {
@@ -102,6 +105,10 @@ int main(int argc, char** argv) {
     }
     if (o->help) {
         std::cout << app::usage();
+        return 0;
+    }
+    if (o->dumpCatalogues) {
+        std::cout << app::catalogues().dump(1) << "\n";
         return 0;
     }
     try {

@@ -11,7 +11,8 @@ const char* usage() {
     return "usage: doors [--fullscreen] [--window WxH] [--content DIR] [--store DIR]\n"
            "       doors --headless [--script FILE | --walkthrough N|all | --monkey N | --gallery DIR |\n"
            "              --wait MS --screenshot FILE]\n"
-           "             [--content DIR] [--store DIR] [--seed N] [--trace]\n";
+           "             [--content DIR] [--store DIR] [--seed N] [--trace]\n"
+           "       doors --dump-catalogues\n";
 }
 
 std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error) {
@@ -28,6 +29,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
         else if (a == "--trace") o.trace = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--dump-catalogues") o.dumpCatalogues = true;
         else if (a == "--script") { if (!value(o.script)) return std::nullopt; }
         else if (a == "--content") { if (!value(o.content)) return std::nullopt; }
         else if (a == "--store") { if (!value(o.store)) return std::nullopt; }

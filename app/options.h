@@ -23,6 +23,7 @@ struct Options {
     bool fullscreen = false;  // --fullscreen
     int windowW = 0, windowH = 0;  // --window WxH
     bool help = false;
+    bool dumpCatalogues = false;  // --dump-catalogues: the catalogues as JSON on stdout
 };
 
 // Parses the command line; nullopt with `error` set on a bad one.

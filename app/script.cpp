@@ -49,6 +49,13 @@ static bool coordinate(const std::string& s, double& v) {
 ScriptRunner::ScriptRunner(rt::Runtime& rt, rt::RecordingTrace& trace, Screenshot shot)
     : rt_(rt), trace_(trace), shot_(std::move(shot)), traceMark_(trace.lines.size()) {}
 
+ScriptOutcome ScriptRunner::missingNames(const std::string& where) {
+    if (rt_.missingNames().empty()) return {};
+    std::vector<std::string> names = rt_.takeMissingNames();
+    std::string more = names.size() > 1 ? " (and " + std::to_string(names.size() - 1) + " more)" : "";
+    return {1, where + "missing name: " + names.front() + more};
+}
+
 ScriptOutcome ScriptRunner::runFile(const std::string& path) {
     std::error_code ec;
     auto st = std::filesystem::status(path, ec);
@@ -71,10 +78,13 @@ ScriptOutcome ScriptRunner::run(const std::string& text, const std::string& file
         std::string where = file + ":" + std::to_string(n) + ": ";
         ScriptOutcome o;
         if (!splitWords(l, words)) o = {2, where + "unclosed quote"};
-        else if (!words.empty()) o = line(words, where);
+        else if (!words.empty()) {
+            o = line(words, where);
+            if (o.code == 0) o = missingNames(where);
+        }
         if (o.code != 0) return {o.code, rt::printable(o.message)};
     }
-    return {};
+    return missingNames(file + ":" + std::to_string(n) + ": ");
 }
 
 Clip* ScriptRunner::resolve(const std::string& path) const {

@@ -41,6 +41,10 @@ public:
     // Text of a public field: "NAME" of the root, or "PATH.NAME" of the clip at PATH.
     std::optional<std::string> field(const std::string& name) const;
 
+    // Fails on the names the game looked up and did not find since the last check (and forgets
+    // them, so that the next run starts clean).
+    ScriptOutcome missingNames(const std::string& where);
+
 private:
     ScriptOutcome line(const std::vector<std::string>& words, const std::string& where);
     rt::Runtime& rt_;

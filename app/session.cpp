@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/traced_store.h"
-#include "controller/classes.h"
+#include "app/classes.h"
 #include "platform/file_store.h"
 #include "platform/png.h"
 #include "platform/ttf_text.h"
@@ -68,6 +68,7 @@ HeadlessSession::HeadlessSession(const SessionOptions& o) : impl_(std::make_uniq
 }
 
 HeadlessSession::~HeadlessSession() {
+    if (rt_ && !rt_->missingNames().empty() && onUntakenMissingNames) onUntakenMissingNames(rt_->missingNames());
     runner_.reset();
     rt_.reset();
 }

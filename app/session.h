@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/script.h"
 #include "runtime/fakes.h"
@@ -52,6 +53,11 @@ public:
     bool screenshot(const std::string& path, std::string* why = nullptr);
 
     static std::string defaultContentDir();
+
+    // Called when a session ends with names the game looked up and did not find, and nobody took
+    // (runtime().takeMissingNames()). The tests make it fail the running case; nothing by default.
+    using MissingNamesHandler = void (*)(const std::vector<std::string>& lines);
+    static inline MissingNamesHandler onUntakenMissingNames = nullptr;
 
 private:
     struct Impl;

@@ -198,6 +198,8 @@ public:
     }
 
     ScriptOutcome play(const std::string& text, const std::string& name) { return s_.script().run(text, name); }
+    // The names the game looked up and did not find since the last check, as a failure.
+    ScriptOutcome missingNames(const std::string& where) { return s_.script().missingNames(where); }
 
 private:
     HeadlessSession& s_;
@@ -225,15 +227,27 @@ struct Runner {
 
     // Plays the level that has just started; prints its line.
     Result playLevel(Player& p, int level) {
+        Result r = playOnly(p, level);
+        if (r == Result::Failed) {
+            p.missingNames("");  // reported with the failure's own cause
+            return r;
+        }
+        if (ScriptOutcome names = p.missingNames("level " + std::to_string(level) + ": "); names.code != 0) {
+            if (r == Result::Solved) --passed;
+            return fail(level, names.message);
+        }
+        if (r == Result::Plain) out << "level " << level << ": plain\n";
+        if (r == Result::Solved) out << "level " << level << ": solved\n";
+        return r;
+    }
+
+    Result playOnly(Player& p, int level) {
         fs::path walk = fs::path(dir) / ("rooms/level" + twoDigits(level) + ".walk");
         std::string name = "rooms/level" + twoDigits(level) + ".walk";
         std::string why;
         std::error_code ec;
         if (!fs::is_regular_file(walk, ec)) {
-            if (p.plainRoad(level, why)) {
-                out << "level " << level << ": plain\n";
-                return Result::Plain;
-            }
+            if (p.plainRoad(level, why)) return Result::Plain;
             return fail(level, "the plain road: " + why);
         }
         std::string text = readText(walk);
@@ -242,7 +256,6 @@ struct Runner {
         if (o.code != 0) return fail(level, o.message);
         if (!p.over(level)) return fail(level, name + ": the walkthrough ended and the level is not over (" + p.where() + ")");
         ++passed;
-        out << "level " << level << ": solved\n";
         return Result::Solved;
     }
 

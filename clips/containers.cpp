@@ -5,13 +5,11 @@
 #include <memory>
 
 #include "clips/spot_clips.h"
-#include "controller/mainclass.h"
-#include "door/level_scene.h"
 
 namespace clips {
 namespace {
 
-using M = game::Mainclass;
+namespace dials = game::dials;
 using Levels = std::array<int, 4>;
 
 // The common row: placed under its family's name, armed 100 ms after frame 1, the reward (if
@@ -55,81 +53,81 @@ constexpr ContainerRow holding(ContainerRow r, const char* children) {
 const ContainerRow kContainers[] = {
     // clang-format off
     // class, arming call, dials, reward item, levels where fixed
-    cup("dsryhtfhj_1339",       &M::puzlefun, 4, 0),
-    cup("fgfvgcopy6_1386",      &M::puzlefun, 4, 1),
-    keepsPlaying(cup("fgfvgcopy_1286", &M::puzlefun, 4, 1)),
-    cup("hjn_1522",             &M::puzlefun, 4, 1),
-    cup("kjjkmhkjhcopy3_1475",  &M::puzlefun, 4, 11),
-    keepsPlaying(cup("vgb_1405", &M::puzlefun, 4, 2)),
+    cup("dsryhtfhj_1339",       dials::kPuzlefun, 4, 0),
+    cup("fgfvgcopy6_1386",      dials::kPuzlefun, 4, 1),
+    keepsPlaying(cup("fgfvgcopy_1286", dials::kPuzlefun, 4, 1)),
+    cup("hjn_1522",             dials::kPuzlefun, 4, 1),
+    cup("kjjkmhkjhcopy3_1475",  dials::kPuzlefun, 4, 11),
+    keepsPlaying(cup("vgb_1405", dials::kPuzlefun, 4, 2)),
 
-    rewardAfter0(cup("bgvb_470", &M::puzlefun1, 3, 1)),
-    cup("bgvfhb_1359",          &M::puzlefun1, 3, 1),
-    armsAt0(cup("gfgv_833",     &M::puzlefun1, 3, 1)),
-    cup("ghg_1459",             &M::puzlefun1, 3, 8),
-    cup("jmjm_1419",            &M::puzlefun1, 5, 1, {19}),
+    rewardAfter0(cup("bgvb_470", dials::kPuzlefun1, 3, 1)),
+    cup("bgvfhb_1359",          dials::kPuzlefun1, 3, 1),
+    armsAt0(cup("gfgv_833",     dials::kPuzlefun1, 3, 1)),
+    cup("ghg_1459",             dials::kPuzlefun1, 3, 8),
+    cup("jmjm_1419",            dials::kPuzlefun1, 5, 1, {19}),
 
-    cup("nhbgj_1327",           &M::puzlefun2, 3, 1, {26}),
-    cup("vxcvnxcvcopy_1048",    &M::puzlefun2, 3, 33, {46}),
-    cup("_8ULKUILIO_1062",      &M::puzlefun2, 4, 1),
-    cup("hjn_1194",             &M::puzlefun2, 4, 40),
-    cup("vxcvnxcvcopy6_1301",   &M::puzlefun2, 7, 1, {28}),
+    cup("nhbgj_1327",           dials::kPuzlefun2, 3, 1, {26}),
+    cup("vxcvnxcvcopy_1048",    dials::kPuzlefun2, 3, 33, {46}),
+    cup("_8ULKUILIO_1062",      dials::kPuzlefun2, 4, 1),
+    cup("hjn_1194",             dials::kPuzlefun2, 4, 40),
+    cup("vxcvnxcvcopy6_1301",   dials::kPuzlefun2, 7, 1, {28}),
 
-    cupk("hjhj_1201",           &M::puzlefun3, 4, 0),
-    cupk("jjyhbjn_1099",        &M::puzlefun3, 4, 1),
-    cupk("r67u8s56duyfcopy_1248", &M::puzlefun3, 4, 21, {31}),
-    cupk("gbvhng_1054",         &M::puzlefun3, 5, 1, {46}),
-    cupk("vxcvnxcvcopy4_978",   &M::puzlefun3, 6, 8, {50}),
+    cupk("hjhj_1201",           dials::kPuzlefun3, 4, 0),
+    cupk("jjyhbjn_1099",        dials::kPuzlefun3, 4, 1),
+    cupk("r67u8s56duyfcopy_1248", dials::kPuzlefun3, 4, 21, {31}),
+    cupk("gbvhng_1054",         dials::kPuzlefun3, 5, 1, {46}),
+    cupk("vxcvnxcvcopy4_978",   dials::kPuzlefun3, 6, 8, {50}),
 
-    cup("ghbgh_904",            &M::puzlefun5, 3, 43),
-    cup("hbgh_762",             &M::puzlefun5, 3, 1),
-    cup("bgvgfbbhvh_824",       &M::puzlefun5, 4, 8),
-    cup("cpcopy7_934",          &M::puzlefun5, 4, 1),
-    cup("gbf_871",              &M::puzlefun5, 4, 48),
-    cup("ghbjcopy_946",         &M::puzlefun5, 4, 42),
-    playsOn(cup("hgbnjjyh_921", &M::puzlefun5, 4, 1), 11),
-    cup("hghj_718",             &M::puzlefun5, 4, 62),
-    holding(cup("hjnhbg_732",   &M::puzlefun5, 4, 0), "hitpla"),
-    cup("jhjjk_674",            &M::puzlefun5, 4, 65),
-    cup("jjyhbjncopy_639",      &M::puzlefun5, 4, 67, {72}),
-    cup("vxcvnxcvcopy11_1552",  &M::puzlefun5, 4, 56),
-    cup("vxcvnxcvcopy15_746",   &M::puzlefun5, 4, 57, {66}),
+    cup("ghbgh_904",            dials::kPuzlefun5, 3, 43),
+    cup("hbgh_762",             dials::kPuzlefun5, 3, 1),
+    cup("bgvgfbbhvh_824",       dials::kPuzlefun5, 4, 8),
+    cup("cpcopy7_934",          dials::kPuzlefun5, 4, 1),
+    cup("gbf_871",              dials::kPuzlefun5, 4, 48),
+    cup("ghbjcopy_946",         dials::kPuzlefun5, 4, 42),
+    playsOn(cup("hgbnjjyh_921", dials::kPuzlefun5, 4, 1), 11),
+    cup("hghj_718",             dials::kPuzlefun5, 4, 62),
+    holding(cup("hjnhbg_732",   dials::kPuzlefun5, 4, 0), "hitpla"),
+    cup("jhjjk_674",            dials::kPuzlefun5, 4, 65),
+    cup("jjyhbjncopy_639",      dials::kPuzlefun5, 4, 67, {72}),
+    cup("vxcvnxcvcopy11_1552",  dials::kPuzlefun5, 4, 56),
+    cup("vxcvnxcvcopy15_746",   dials::kPuzlefun5, 4, 57, {66}),
 
-    cupk("fuidty8icopy2_727",   &M::puzlefun6, 3, 59, {67}),
-    cupk("fgfvgcopy5_751",      &M::puzlefun6, 4, 1, {52, 66, 68, 72}),
-    cupk("jhycopy4_612",        &M::puzlefun6, 5, 1, {74}),
-    cupk("gfhcopy_959",         &M::puzlefun6, 6, 8),
-    cupk("jhycopy2_858",        &M::puzlefun6, 6, 1),
-    playsOn(cupk("nxbvncbvcopy_845", &M::puzlefun6, 6, 0, {59}), 7, EndAction::ShowHitplaAndAutoZoom),
-    cupk("ghbnghcopy_697",      &M::puzlefun6, 8, 64, {69}),
+    cupk("fuidty8icopy2_727",   dials::kPuzlefun6, 3, 59, {67}),
+    cupk("fgfvgcopy5_751",      dials::kPuzlefun6, 4, 1, {52, 66, 68, 72}),
+    cupk("jhycopy4_612",        dials::kPuzlefun6, 5, 1, {74}),
+    cupk("gfhcopy_959",         dials::kPuzlefun6, 6, 8),
+    cupk("jhycopy2_858",        dials::kPuzlefun6, 6, 1),
+    playsOn(cupk("nxbvncbvcopy_845", dials::kPuzlefun6, 6, 0, {59}), 7, EndAction::ShowHitplaAndAutoZoom),
+    cupk("ghbnghcopy_697",      dials::kPuzlefun6, 8, 64, {69}),
 
-    cup("cpcopy_104",           &M::puzlefun8, 3, 0, {98}),
-    cup("bgvh_532",             &M::puzlefun8, 4, 73),
-    cup("fgfvgcopy6_185",       &M::puzlefun8, 4, 2),
-    cup("hgbhn_345",            &M::puzlefun8, 4, 0),
-    cup("hghnb_214",            &M::puzlefun8, 4, 1),
-    cup("hjncopy4_42",          &M::puzlefun8, 4, 100),
-    cup("hnh_153",              &M::puzlefun8, 4, 92, {95}),
-    holding(cup("jmnmk_128",    &M::puzlefun8, 4, 1, {97}), "ss1 ss2 ss3 ss4"),
-    cup("kjjkmhkjhcopy4_379",   &M::puzlefun8, 4, 80),
-    cup("vxcvnxcvcopy23_431",   &M::puzlefun8, 4, 78),
-    cup("vxcvnxcvcopy29_204",   &M::puzlefun8, 4, 90),
-    cup("ghbgbt_452",           &M::puzlefun8, 5, 77),
-    cup("hghcopy5_514",         &M::puzlefun8, 5, 1),
-    holding(cup("nhgbhncopy_169", &M::puzlefun8, 6, 1, {94}), "zs"),
-    cup("hgcopy8_317",          &M::puzlefun8, 11, 1, {88}),
+    cup("cpcopy_104",           dials::kPuzlefun8, 3, 0, {98}),
+    cup("bgvh_532",             dials::kPuzlefun8, 4, 73),
+    cup("fgfvgcopy6_185",       dials::kPuzlefun8, 4, 2),
+    cup("hgbhn_345",            dials::kPuzlefun8, 4, 0),
+    cup("hghnb_214",            dials::kPuzlefun8, 4, 1),
+    cup("hjncopy4_42",          dials::kPuzlefun8, 4, 100),
+    cup("hnh_153",              dials::kPuzlefun8, 4, 92, {95}),
+    holding(cup("jmnmk_128",    dials::kPuzlefun8, 4, 1, {97}), "ss1 ss2 ss3 ss4"),
+    cup("kjjkmhkjhcopy4_379",   dials::kPuzlefun8, 4, 80),
+    cup("vxcvnxcvcopy23_431",   dials::kPuzlefun8, 4, 78),
+    cup("vxcvnxcvcopy29_204",   dials::kPuzlefun8, 4, 90),
+    cup("ghbgbt_452",           dials::kPuzlefun8, 5, 77),
+    cup("hghcopy5_514",         dials::kPuzlefun8, 5, 1),
+    holding(cup("nhgbhncopy_169", dials::kPuzlefun8, 6, 1, {94}), "zs"),
+    cup("hgcopy8_317",          dials::kPuzlefun8, 11, 1, {88}),
 
-    cupk("ghbnghcopy5_141",     &M::puzlefun9, 3, 1),
-    cupk("hgbh_1514",           &M::puzlefun9, 3, 1),
-    cupk("hghn_369",            &M::puzlefun9, 3, 83),
-    cupk("jhgjfvfcopy4_478",    &M::puzlefun9, 3, 27),
-    cupk("njhjn_352",           &M::puzlefun9, 3, 0),
-    cupk("nmjhnjm_330",         &M::puzlefun9, 3, 73),
-    cupk("vxcvnxcvcopy33_98",   &M::puzlefun9, 3, 99, {98}),
-    cupk("fgfvgcopy11_180",     &M::puzlefun9, 4, 1, {87, 93}),
-    cupk("fgfvgcopy8_497",      &M::puzlefun9, 6, 1, {78}),
-    cupk("gvfcdgfc_173",        &M::puzlefun9, 6, 49, {94}),
-    cupk("vxcvnxcvcopy21_506",  &M::puzlefun9, 6, 74, {77}),
-    cupk("jhjncopy2_405",       &M::puzlefun9, 9, 1, {83}),
+    cupk("ghbnghcopy5_141",     dials::kPuzlefun9, 3, 1),
+    cupk("hgbh_1514",           dials::kPuzlefun9, 3, 1),
+    cupk("hghn_369",            dials::kPuzlefun9, 3, 83),
+    cupk("jhgjfvfcopy4_478",    dials::kPuzlefun9, 3, 27),
+    cupk("njhjn_352",           dials::kPuzlefun9, 3, 0),
+    cupk("nmjhnjm_330",         dials::kPuzlefun9, 3, 73),
+    cupk("vxcvnxcvcopy33_98",   dials::kPuzlefun9, 3, 99, {98}),
+    cupk("fgfvgcopy11_180",     dials::kPuzlefun9, 4, 1, {87, 93}),
+    cupk("fgfvgcopy8_497",      dials::kPuzlefun9, 6, 1, {78}),
+    cupk("gvfcdgfc_173",        dials::kPuzlefun9, 6, 49, {94}),
+    cupk("vxcvnxcvcopy21_506",  dials::kPuzlefun9, 6, 74, {77}),
+    cupk("jhjncopy2_405",       dials::kPuzlefun9, 9, 1, {83}),
     // clang-format on
 };
 
@@ -143,47 +141,37 @@ const ContainerRow* containerRow(const char* className) {
     return findRow<ContainerRow>(kContainers, className);
 }
 
+FrameScripts containerScripts(const ContainerRow& r) {
+    FrameScripts s;
+    auto reward = [&r](Effects& e) {
+        if (r.reward) e.push_back({.act = Act::Offer, .value = r.reward, .afterMs = r.rewardDeferred ? 0.0 : -1.0});
+    };
+    s[1].push_back({.act = Act::Stop});
+    // The arming call passes nothing: the controller finds the dials under this clip's name.
+    if (r.arm) s[1].push_back({.act = Act::Arm, .value = int(*r.arm), .afterMs = double(r.armDelay)});
+    if (r.scriptsFrame2()) {
+        Effects& open = s[2];
+        if (r.doneStops) open.push_back({.act = Act::Stop});
+        if (r.playOnTo > 2)
+            open.push_back({.act = Act::PlayFrom, .value = 3});
+        else
+            reward(open);
+    }
+    if (r.playOnTo > 2) {
+        Effects& end = s[r.playOnTo];
+        if (r.endAction == EndAction::ShowHitplaAndAutoZoom) {
+            end.push_back({.act = Act::ShowRoomClip, .value = 1, .name = "hitpla"});
+            end.push_back({.act = Act::AutoZoom});
+        }
+        end.push_back({.act = Act::Stop});
+        if (r.rewardFrame == r.playOnTo) reward(end);
+    }
+    return s;
+}
+
 void Container::construct() {
     holdLastFrame(*this);
-    onFrame(1, [this] {
-        stop();
-        later(row_.armDelay, [this] { arm(); });
-    });
-    if (row_.scriptsFrame2()) onFrame(2, [this] { frame2(); });
-    if (row_.playOnTo > 2) onFrame(row_.playOnTo, [this] { lastFrame(); });
-}
-
-void Container::arm() {
-    // The arming call passes nothing: the controller finds the dials under this clip's name.
-    if (M* m = controller()) std::invoke(row_.arm, m);
-}
-
-void Container::frame2() {
-    if (row_.doneStops) stop();
-    if (row_.playOnTo > 2) {
-        gotoAndPlay(3);
-        return;
-    }
-    offerReward();
-}
-
-void Container::lastFrame() {
-    if (row_.endAction == EndAction::ShowHitplaAndAutoZoom) {
-        if (rt::Clip* hitpla = roomClip("hitpla")) hitpla->setVisible(true);
-        M* m = controller();
-        if (auto* scene = m ? rt::as<door::LevelScene>(m->bgClip.get()) : nullptr) scene->autobackfun();
-    }
-    stop();
-    if (row_.rewardFrame == row_.playOnTo) offerReward();
-}
-
-void Container::offerReward() {
-    int item = row_.reward;
-    if (!item) return;
-    if (row_.rewardDeferred)
-        later(0, [this, item] { offer(item); });
-    else
-        offer(item);
+    addScripts(scripts_);
 }
 
 void registerContainers(rt::ClassRegistry& reg) {

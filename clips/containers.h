@@ -40,18 +40,19 @@ struct ContainerRow {
     bool scriptsFrame2() const { return (reward && rewardFrame == 2) || playOnTo > 0; }
 };
 
+// What a container of that row does: frame 1 stops and, after its delay, makes the arming call;
+// frame 2 opens it (offers the reward, or plays on to where it stops and acts).
+FrameScripts containerScripts(const ContainerRow& row);
+
 class Container : public SceneClip {
 public:
-    explicit Container(const ContainerRow& row) : row_(row) {}
+    explicit Container(const ContainerRow& row) : row_(row), scripts_(containerScripts(row)) {}
     void construct() override;
     const ContainerRow& row() const { return row_; }
 
 private:
-    void arm();
-    void frame2();
-    void lastFrame();
-    void offerReward();
     const ContainerRow& row_;
+    const FrameScripts scripts_;
 };
 
 inline constexpr double kArmDelayMs = 100;

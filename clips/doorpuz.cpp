@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "controller/mainclass.h"
+#include "runtime/runtime.h"
+
 
 namespace clips {
 namespace {
@@ -35,12 +36,12 @@ void doorpuz::construct() {
     startfun();
 }
 
-game::Mainclass* doorpuz::controller() {
-    return rt::as<game::Mainclass>(root());
+game::ClipHost* doorpuz::host() {
+    return game::hostOf(*this);
 }
 
 rt::Clip* doorpuz::dial(int k) const {
-    return child("s" + std::to_string(k));
+    return child(game::numbered("s", k));
 }
 
 void doorpuz::startfun() {
@@ -71,29 +72,26 @@ bool doorpuz::matched() {
 }
 
 bool doorpuz::conditionHolds() {
-    game::Mainclass* m = controller();
-    if (!m) return false;
+    game::ClipHost* h = host();
+    if (!h) return false;
     switch (row_.condition) {
         case LockCondition::RoomClipDone: {
-            rt::Clip* room = m->room();
+            rt::Clip* room = h->room();
             rt::Clip* c = room ? room->child(row_.conditionClip) : nullptr;
             return c && c->currentFrame() >= 2;
         }
         case LockCondition::ItemFlag:
-            return row_.item >= 1 && row_.item <= 100 && m->n[size_t(row_.item)];
+            return h->hasItem(row_.item);
         case LockCondition::ZoomFlag:
             // A scene without a zoom flag reads as false.
-            return m->bgClip && m->bgClip->fields().get("mkvar").value_or("false") == "true";
+            return h->zoomFlag();
     }
     return false;
 }
 
 void doorpuz::success() {
     if (row_.item) {
-        if (game::Mainclass* m = controller()) {
-            m->num = row_.item;
-            m->freeobject();
-        }
+        if (game::ClipHost* h = host()) h->consume(row_.item);
     }
     for (int k = 1; k <= row_.dials; ++k)
         if (rt::Clip* d = dial(k)) {
@@ -111,14 +109,14 @@ void doorpuz::success() {
 }
 
 void doorpuz::open() {
-    game::Mainclass* m = controller();
-    if (!m) return;
+    game::ClipHost* h = host();
+    if (!h) return;
     rt::Clip* target = nullptr;
     if (row_.target == LockTarget::RoomClip) {
-        rt::Clip* room = m->room();
+        rt::Clip* room = h->room();
         target = room ? room->child(row_.targetName) : nullptr;
     } else {
-        target = m->page(std::string(row_.targetName) + ".objj");
+        target = h->page(std::string(row_.targetName) + ".objj");
     }
     if (target) target->gotoAndStop(2);
 }

@@ -7,12 +7,10 @@
 #include <array>
 #include <span>
 
+#include "controller/api/clip_host.h"
 #include "runtime/clip.h"
 #include "runtime/registry.h"
 
-namespace game {
-class Mainclass;
-}
 
 namespace clips {
 
@@ -55,7 +53,7 @@ public:
     bool conditionHolds();
 
 private:
-    game::Mainclass* controller();
+    game::ClipHost* host();
     rt::Clip* dial(int k) const;
     void success();
     void open();

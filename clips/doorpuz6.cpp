@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "controller/mainclass.h"
 #include "runtime/runtime.h"
 
 namespace clips {
@@ -29,8 +28,8 @@ void doorpuz6::construct() {
             this);
 }
 
-game::Mainclass* doorpuz6::controller() {
-    return rt::as<game::Mainclass>(root());
+game::ClipHost* doorpuz6::host() {
+    return game::hostOf(*this);
 }
 
 void doorpuz6::startfun() {
@@ -73,9 +72,9 @@ void doorpuz6::move_fun(rt::Event&) {
         mc->lineTo(p.x, p.y);
     }
     for (int k = 1; k <= kPathCheckpoints; ++k)
-        if (count == k - 1 && overlapsProbe("r" + std::to_string(k))) count = k;
+        if (count == k - 1 && overlapsProbe(game::numbered("r", k))) count = k;
     for (int k = 1; k <= kPathWrongZones; ++k)
-        if (overlapsProbe("rt" + std::to_string(k))) {
+        if (overlapsProbe(game::numbered("rt", k))) {
             count = 0;
             break;
         }
@@ -83,22 +82,21 @@ void doorpuz6::move_fun(rt::Event&) {
 
 void doorpuz6::up_fun(rt::Event&) {
     if (!tracing_) return;
-    game::Mainclass* m = controller();
-    bool ok = count == kPathCheckpoints && overlapsProbe("r11") && m && m->n[kPathItem];
+    game::ClipHost* h = host();
+    bool ok = count == kPathCheckpoints && overlapsProbe("r11") && h && h->hasItem(kPathItem);
     if (!ok) {
         endTrace();
         return;
     }
     tracing_ = false;
     solved_ = true;
-    m->num = kPathItem;
-    m->freeobject();
+    h->consume(kPathItem);
     if (rt::Clip* ball = part("ball")) ball->setVisible(false);
     if (runtime()) runtime()->stopDrag();
     removeStageListeners();
     if (rt::Clip* tiger = part("tiger"))
         tiger->removeEventListener(rt::EventType::PointerDown, RT_HANDLER(this, doorpuz6::click_fun));
-    rt::Clip* room = m->room();
+    rt::Clip* room = h->room();
     if (rt::Clip* cup = room ? room->child("cup") : nullptr) cup->gotoAndStop(2);
 }
 

@@ -4,12 +4,10 @@
 // passes the checkpoints r1 .. r10 in order (a wrong zone rt1 .. rt4 sends the count back to 0)
 // and is released on the goal r11 while item 83 has been picked up. Then item 83 is consumed and
 // the room's `cup` goes to its frame 2 at once. Any other release erases the line.
+#include "controller/api/clip_host.h"
 #include "runtime/clip.h"
 #include "runtime/registry.h"
 
-namespace game {
-class Mainclass;
-}
 
 namespace clips {
 
@@ -33,7 +31,7 @@ public:
     bool solved() const { return solved_; }
 
 private:
-    game::Mainclass* controller();
+    game::ClipHost* host();
     rt::Clip* part(const std::string& name) const { return child(name); }
     bool overlapsProbe(const std::string& name) const;
     void endTrace();

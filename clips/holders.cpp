@@ -34,26 +34,22 @@ std::span<const BlinkRow> blinkCatalogue() {
     return kBlinks;
 }
 
+FrameScripts holderScripts(const HolderRow& r) {
+    FrameScripts s;
+    Effects& first = s[1];
+    first.push_back({.act = Act::Stop});
+    double when = r.wiring == Wiring::AtOnce ? -1 : 0;
+    for (int item : r.items)
+        if (item) first.push_back({.act = Act::Offer, .value = item, .afterMs = when});
+    if (r.doneFrame > 1) {
+        s[r.doneFrame].push_back({.act = Act::Stop});
+        if (r.doneOffer) s[r.doneFrame].push_back({.act = Act::Offer, .value = r.doneOffer});
+    }
+    return s;
+}
+
 void ItemHolder::construct() {
-    onFrame(1, [this] { frame1(); });
-    if (row_.doneFrame > 1)
-        onFrame(row_.doneFrame, [this] {
-            stop();
-            offer(row_.doneOffer);
-        });
-}
-
-void ItemHolder::frame1() {
-    stop();
-    if (row_.wiring == Wiring::AtOnce)
-        wireItems();
-    else
-        later(0, [this] { wireItems(); });
-}
-
-void ItemHolder::wireItems() {
-    for (int item : row_.items)
-        if (item) offer(item);
+    addScripts(scripts_);
 }
 
 void BlinkingClip::construct() {

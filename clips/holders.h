@@ -30,16 +30,19 @@ struct HolderRow {
     int level;             // the level whose room must hold it (0: none)
 };
 
+// What a holder of that row does: frame 1 stops and wires its items (at once or after 0 ms); the
+// done frame stops and wires its offer.
+FrameScripts holderScripts(const HolderRow& row);
+
 class ItemHolder : public SceneClip {
 public:
-    explicit ItemHolder(const HolderRow& row) : row_(row) {}
+    explicit ItemHolder(const HolderRow& row) : row_(row), scripts_(holderScripts(row)) {}
     void construct() override;
     const HolderRow& row() const { return row_; }
 
 private:
-    void frame1();
-    void wireItems();  // the deferred step
     const HolderRow& row_;
+    const FrameScripts scripts_;
 };
 
 struct BlinkRow {

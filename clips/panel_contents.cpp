@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "controller/mainclass.h"
 
 namespace clips {
 namespace {
@@ -28,26 +27,20 @@ std::span<const PanelContentRow> panelContentCatalogue() {
     return kContents;
 }
 
+FrameScripts panelContentScripts(const PanelContentRow& r) {
+    FrameScripts s;
+    s[1].push_back({.act = Act::Stop});
+    if (r.kind == K::Spot) s[1].push_back({.act = Act::WireSpot, .value = 3, .afterMs = 0});
+    Effects& done = s[2];
+    if (r.stopsOnDone) done.push_back({.act = Act::Stop});
+    if (r.kind == K::Lock) done.push_back({.act = Act::Offer, .value = 1});
+    std::string obj = "inventory.obj" + std::to_string(r.item);
+    done.push_back({.act = Act::PageClipFrame, .value = 2, .name = r.lookIsItem ? obj : obj + ".obj" + std::to_string(r.item)});
+    return s;
+}
+
 void PanelContent::construct() {
-    onFrame(1, [this] {
-        stop();
-        if (row_.kind == K::Spot) later(0, [this] { ff(); });
-    });
-    onFrame(2, [this] { done(); });
-}
-
-void PanelContent::ff() {
-    wireSpot(3);
-}
-
-void PanelContent::done() {
-    if (row_.stopsOnDone) stop();
-    if (row_.kind == K::Lock) offer(1);
-    game::Mainclass* m = controller();
-    if (!m) return;
-    std::string obj = "inventory.obj" + std::to_string(row_.item);
-    rt::Clip* look = m->page(row_.lookIsItem ? obj : obj + ".obj" + std::to_string(row_.item));
-    if (look) look->gotoAndStop(2);
+    addScripts(scripts_);
 }
 
 void registerPanelContents(rt::ClassRegistry& reg) {

@@ -23,17 +23,20 @@ struct PanelContentRow {
     bool stopsOnDone;  // false where the sender has already stopped it at frame 2
 };
 
+// What a panel content of that row does: frame 1 stops and (a spot content) wires spot 3 after
+// 0 ms; frame 2 stops where the row says so, offers the key (a lock content) and changes the look
+// of its close-up item in the inventory.
+FrameScripts panelContentScripts(const PanelContentRow& row);
+
 class PanelContent : public SceneClip {
 public:
-    explicit PanelContent(const PanelContentRow& row) : row_(row) {}
+    explicit PanelContent(const PanelContentRow& row) : row_(row), scripts_(panelContentScripts(row)) {}
     void construct() override;
     const PanelContentRow& row() const { return row_; }
-    // Spot contents: the spot takes the hand cursor and the controller's hitfunction.
-    void ff();
 
 private:
-    void done();
     const PanelContentRow& row_;
+    const FrameScripts scripts_;
 };
 
 std::span<const PanelContentRow> panelContentCatalogue();

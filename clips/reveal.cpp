@@ -23,14 +23,17 @@ std::span<const RevealRow> revealCatalogue() {
     return kReveals;
 }
 
-void RevealClip::construct() {
-    if (row_.form != RevealForm::SelfPlaying) onFrame(1, [this] { stop(); });
-    onFrame(row_.doneFrame, [this] { done(); });
+FrameScripts revealScripts(const RevealRow& r) {
+    FrameScripts s;
+    if (r.form != RevealForm::SelfPlaying) s[1].push_back({.act = Act::Stop});
+    Effects& done = s[r.doneFrame];
+    if (r.doneStops) done.push_back({.act = Act::Stop});
+    done.push_back({.act = Act::Offer, .value = r.reward});
+    return s;
 }
 
-void RevealClip::done() {
-    if (row_.doneStops) stop();
-    offer(row_.reward);
+void RevealClip::construct() {
+    addScripts(scripts_);
 }
 
 void registerRevealClips(rt::ClassRegistry& reg) {

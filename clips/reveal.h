@@ -28,15 +28,19 @@ struct RevealRow {
     std::array<const char*, 3> sockets;  // the socket clips of a socket holder
 };
 
+// What a reveal clip of that row does: frame 1 stops (but in the self-playing form); the done
+// frame stops (where the row says so) and wires the reward.
+FrameScripts revealScripts(const RevealRow& row);
+
 class RevealClip : public SceneClip {
 public:
-    explicit RevealClip(const RevealRow& row) : row_(row) {}
+    explicit RevealClip(const RevealRow& row) : row_(row), scripts_(revealScripts(row)) {}
     void construct() override;
     const RevealRow& row() const { return row_; }
 
 private:
-    void done();
     const RevealRow& row_;
+    const FrameScripts scripts_;
 };
 
 std::span<const RevealRow> revealCatalogue();

@@ -3,6 +3,7 @@
 // offers the room's own pickable items and in three rooms makes the arming call for the dials that
 // lie on the layer itself. One generic kind; each class is a row of the catalogue.
 #include <array>
+#include <optional>
 #include <span>
 
 #include "clips/scene_clip.h"
@@ -10,26 +11,30 @@
 
 namespace clips {
 
-using ArmingCall = void (game::Mainclass::*)();
+// The dial family a clip arms, by the controller's call of the same name; none when empty.
+using ArmingCall = std::optional<game::dials::FamilyId>;
 
 struct RoomLayerRow {
     const char* className;
     std::array<int, 2> items;  // "thing<N>" offered after 0 ms; 0: none
-    ArmingCall arm;            // nullptr: no arming call
+    ArmingCall arm;            // empty: no arming call
     int armDelay;              // 0: in the step that offers the items; else a step of its own
     bool hidesHitpla;          // the room's hitpla stays hidden until its dial container shows it
 };
 
+// What a room layer of that row does on its frame 1: it stops, hides its hitpla where the row
+// says so, and after 0 ms offers its items and makes its arming call (or later, by its delay).
+FrameScripts roomLayerScripts(const RoomLayerRow& row);
+
 class RoomLayer : public SceneClip {
 public:
-    explicit RoomLayer(const RoomLayerRow& row) : row_(row) {}
+    explicit RoomLayer(const RoomLayerRow& row) : row_(row), scripts_(roomLayerScripts(row)) {}
     void construct() override;
     const RoomLayerRow& row() const { return row_; }
 
 private:
-    void frame1();
-    void arm();  // the arming call of the row, if it has one
     const RoomLayerRow& row_;
+    const FrameScripts scripts_;
 };
 
 std::span<const RoomLayerRow> roomLayerCatalogue();

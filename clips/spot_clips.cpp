@@ -3,7 +3,6 @@
 #include <cstring>
 #include <memory>
 
-#include "controller/mainclass.h"
 
 namespace clips {
 namespace {
@@ -94,49 +93,36 @@ void holdLastFrame(rt::Clip& clip) {
                                                       }});
 }
 
-void SpotClip::construct() {
-    holdLastFrame(*this);
-    onFrame(1, [this] {
-        stop();
-        later(0, [this] { wire(); });
-    });
-    if (row_.doneFrame > 1) onFrame(row_.doneFrame, [this] { done(); });
-}
-
-void SpotClip::wire() {
-    if (row_.frame1Item && row_.itemFirst) offer(row_.frame1Item);
-    wireSpot(row_.spot);
-    if (row_.frame1Item && !row_.itemFirst) offer(row_.frame1Item);
-}
-
-void SpotClip::done() {
-    stop();
-    if (int item = row_.reward.item) {
-        if (row_.reward.deferred)
-            later(0, [this, item] { offer(item); });
-        else
-            offer(item);
-    }
-    switch (row_.effect) {
+FrameScripts spotScripts(const SpotClipRow& r) {
+    FrameScripts s;
+    Effects& first = s[1];
+    first.push_back({.act = Act::Stop});
+    if (r.frame1Item && r.itemFirst) first.push_back({.act = Act::Offer, .value = r.frame1Item, .afterMs = 0});
+    first.push_back({.act = Act::WireSpot, .value = r.spot, .afterMs = 0});
+    if (r.frame1Item && !r.itemFirst) first.push_back({.act = Act::Offer, .value = r.frame1Item, .afterMs = 0});
+    if (r.doneFrame <= 1) return s;
+    Effects& done = s[r.doneFrame];
+    done.push_back({.act = Act::Stop});
+    if (r.reward.item) done.push_back({.act = Act::Offer, .value = r.reward.item, .afterMs = r.reward.deferred ? 0.0 : -1.0});
+    switch (r.effect) {
         case DoneEffect::None:
             break;
         case DoneEffect::StopRoomClip:
-            if (rt::Clip* c = roomClip(row_.target)) c->gotoAndStop(2);
+            done.push_back({.act = Act::RoomClipFrame, .value = 2, .name = r.target});
             break;
-        case DoneEffect::EndLevel: {
-            if (rt::Clip* boy = roomClip("boy_mc")) boy->gotoAndStop(3);
-            later(kExitDelayMs, [this] { endLevel(); });
-            game::Mainclass* m = controller();
-            if (rt::Clip* overlay = m ? m->page("stop_mc") : nullptr) overlay->setVisible(false);
+        case DoneEffect::EndLevel:
+            // The boy goes through the door, the curtain goes, and the level ends a moment later.
+            done.push_back({.act = Act::RoomClipFrame, .value = 3, .name = "boy_mc"});
+            done.push_back({.act = Act::CompleteLevel, .afterMs = kExitDelayMs});
+            done.push_back({.act = Act::HidePageClip, .name = "stop_mc"});
             break;
-        }
     }
+    return s;
 }
 
-void SpotClip::endLevel() {
-    // A door left behind with an abandoned scene does not end the level being played now.
-    if (!inCurrentScene()) return;
-    controller()->removefun1();
+void SpotClip::construct() {
+    holdLastFrame(*this);
+    addScripts(scripts_);
 }
 
 void registerSpotClips(rt::ClassRegistry& reg) {

@@ -44,17 +44,19 @@ struct SpotClipRow {
     int level;           // the level whose rules tie the class to its room; 0: none
 };
 
+// What a spot clip of that row does on each scripted frame: frame 1 stops and, after 0 ms, wires
+// the spot (and its frame-1 item); the done frame stops, offers the reward and acts.
+FrameScripts spotScripts(const SpotClipRow& row);
+
 class SpotClip : public SceneClip {
 public:
-    explicit SpotClip(const SpotClipRow& row) : row_(row) {}
+    explicit SpotClip(const SpotClipRow& row) : row_(row), scripts_(spotScripts(row)) {}
     void construct() override;
     const SpotClipRow& row() const { return row_; }
 
 private:
-    void wire();
-    void done();
-    void endLevel();
     const SpotClipRow& row_;
+    const FrameScripts scripts_;
 };
 
 // A scene clip never runs past its last frame: played into it, or told to play while it shows

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "controller/mainclass.h"
 #include "nature/random_number.h"
 #include "runtime/runtime.h"
 
@@ -22,12 +21,12 @@ void swappzz::construct() {
     startfun();
 }
 
-game::Mainclass* swappzz::controller() {
-    return rt::as<game::Mainclass>(root());
+game::ClipHost* swappzz::host() {
+    return game::hostOf(*this);
 }
 
 rt::Clip* swappzz::tile(int k) const {
-    return child("s" + std::to_string(k));
+    return child(game::numbered("s", k));
 }
 
 void swappzz::startfun() {
@@ -61,8 +60,8 @@ void swappzz::click_fun(rt::Event& e) {
         if (first) first->gotoAndStop(cf);
         t->gotoAndStop(cf1);
     }
-    game::Mainclass* m = controller();
-    if (inOrder() && m && m->n[kTileItem]) solved();
+    game::ClipHost* h = host();
+    if (inOrder() && h && h->hasItem(kTileItem)) solved();
 }
 
 bool swappzz::inOrder() const {
@@ -74,9 +73,8 @@ bool swappzz::inOrder() const {
 }
 
 void swappzz::solved() {
-    game::Mainclass* m = controller();
-    m->num = kTileItem;
-    m->freeobject();
+    game::ClipHost* h = host();
+    h->consume(kTileItem);
     for (int k = 1; k <= kTiles; ++k)
         if (rt::Clip* t = tile(k)) {
             t->handCursor = false;
@@ -90,16 +88,14 @@ void swappzz::solved() {
                 if (auto me = self.lock()) me->gotoAndStop(2);
             },
             this);
-    m->interAdFun();
+    h->interstitial();
 }
 
 void swappzz::frame2() {
     stop();
-    game::Mainclass* m = controller();
+    game::ClipHost* h = host();
     rt::Clip* key = child("thing1");
-    if (!m || !key) return;
-    key->handCursor = true;
-    key->addEventListener(rt::EventType::PointerDown, RT_HANDLER(m, game::Mainclass::addfun));
+    if (h && key) h->offerItem(*key);
 }
 
 void registerSwappzz(rt::ClassRegistry& reg) {

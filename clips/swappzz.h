@@ -7,12 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "controller/api/clip_host.h"
 #include "runtime/clip.h"
 #include "runtime/registry.h"
 
-namespace game {
-class Mainclass;
-}
 
 namespace clips {
 
@@ -38,7 +36,7 @@ public:
     rt::Glow glow{0xFFFFFF, 1, 56, 56, 2, 2, false, false};
 
 private:
-    game::Mainclass* controller();
+    game::ClipHost* host();
     rt::Clip* tile(int k) const;
     void frame2();
     void solved();

@@ -4,8 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "controller/mainclass.h"
-#include "door/level_scene.h"
 
 namespace clips {
 namespace {
@@ -107,10 +105,25 @@ const SwitchRow* findSwitch(const char* className) {
     return findRow<SwitchRow>(kSwitches, className);
 }
 
+FrameScripts switchScripts(const SwitchRow& r) {
+    FrameScripts s;
+    for (const SwitchFrame& f : r.frames) {
+        if (f.frame <= 1) continue;
+        Effects& e = s[f.frame];
+        if (f.stops) e.push_back({.act = Act::Stop});
+        if (f.consumes) e.push_back({.act = Act::Consume, .value = f.consumes});
+        if (f.offers) e.push_back({.act = Act::Offer, .value = f.offers});
+        if (f.action == RoomAction::None) continue;
+        e.push_back({.act = Act::RoomClipFrame, .value = 2, .name = f.target});
+        // A scene without an auto zoom ignores the call; the switch has done its part before it.
+        if (f.action == RoomAction::StopAtTwoThenAutoZoom) e.push_back({.act = Act::AutoZoom});
+    }
+    return s;
+}
+
 void SelfSteppingSwitch::construct() {
     onFrame(1, [this] { frame1(); });
-    for (const SwitchFrame& f : row_.frames)
-        if (f.frame > 1) onFrame(f.frame, [this, &f] { enter(f); });
+    addScripts(scripts_);
 }
 
 void SelfSteppingSwitch::frame1() {
@@ -128,8 +141,8 @@ bool SelfSteppingSwitch::gateHolds() {
         if (!c || c->currentFrame() < 2) return false;
     }
     if (row_.gate.itemFlag) {
-        game::Mainclass* m = controller();
-        if (!m || !m->n[size_t(row_.gate.itemFlag)]) return false;
+        game::ClipHost* h = host();
+        if (!h || !h->hasItem(row_.gate.itemFlag)) return false;
     }
     return true;
 }
@@ -147,26 +160,6 @@ void SelfSteppingSwitch::step() {
         gotoAndPlay(next);
     else
         gotoAndStop(next);
-}
-
-void SelfSteppingSwitch::enter(const SwitchFrame& f) {
-    if (f.stops) stop();
-    if (f.consumes) {
-        if (game::Mainclass* m = controller()) {
-            m->num = f.consumes;
-            m->freeobject();
-        }
-    }
-    if (f.offers) offer(f.offers);
-    if (f.action == RoomAction::None) return;
-    if (rt::Clip* c = roomClip(f.target)) c->gotoAndStop(2);
-    if (f.action == RoomAction::StopAtTwoThenAutoZoom) autoZoom();
-}
-
-void SelfSteppingSwitch::autoZoom() {
-    // A scene without an auto zoom ignores the call; the switch has done its part before it.
-    game::Mainclass* m = controller();
-    if (auto* scene = m ? rt::as<door::LevelScene>(m->bgClip.get()) : nullptr) scene->autobackfun();
 }
 
 void registerSwitches(rt::ClassRegistry& reg) {

@@ -53,9 +53,13 @@ struct SwitchRow {
     int level;                            // the level the rules tie it to (0: none)
 };
 
+// What a switch of that row does on its later scripted frames (frame 1 stops and wires `zs` to
+// the switch's own click, in code): stop there or play on, consume, offer, act on the room.
+FrameScripts switchScripts(const SwitchRow& row);
+
 class SelfSteppingSwitch : public SceneClip {
 public:
-    explicit SelfSteppingSwitch(const SwitchRow& row) : row_(row) {}
+    explicit SelfSteppingSwitch(const SwitchRow& row) : row_(row), scripts_(switchScripts(row)) {}
     void construct() override;
     const SwitchRow& row() const { return row_; }
 
@@ -65,10 +69,9 @@ public:
 
 private:
     void frame1();
-    void enter(const SwitchFrame& f);
     void step();
-    void autoZoom();
     const SwitchRow& row_;
+    const FrameScripts scripts_;
 };
 
 std::span<const SwitchRow> switchCatalogue();

@@ -5,7 +5,7 @@
 
 #include "controller/item_rules.h"
 #include "controller/mainclass.h"
-#include "door/level_scene.h"
+#include "controller/api/scene.h"
 
 namespace game {
 
@@ -366,7 +366,7 @@ void testSockets(Mainclass& m, items::Sockets id) {
         if (!socket || socket->currentFrame() < 2) return;
     }
     if (set->autoZoomFirst) {
-        if (auto* scene = rt::as<door::LevelScene>(m.bgClip.get()))
+        if (SceneServices* scene = sceneServices(m.bgClip.get()))
             scene->autobackfun();
         else
             m.rt().trace("items: no auto zoom in the scene of level " + std::to_string(m.lev));
@@ -374,7 +374,7 @@ void testSockets(Mainclass& m, items::Sockets id) {
     if (Clip* done = room->find(set->done))
         done->gotoAndStop(2);
     else
-        m.rt().trace("items: no clip " + std::string(set->done) + " " + where(m, items::Scope::Room));
+        m.rt().missingName("items: no clip " + std::string(set->done) + " " + where(m, items::Scope::Room));
 }
 
 // A row whose clip the room or panel lacks does nothing at all, and says so.
@@ -383,7 +383,7 @@ void fire(Mainclass& m, const items::UseRule& r, int item) {
     if (r.only.item == item) {
         Clip* c = lookUp(m, items::Scope::Room, r.only.clip);
         if (!c) {
-            m.rt().trace(pair + "no clip " + r.only.clip + " " + where(m, items::Scope::Room));
+            m.rt().missingName(pair + "no clip " + r.only.clip + " " + where(m, items::Scope::Room));
             return;
         }
         if (c->currentFrame() < r.only.frame) return;
@@ -392,7 +392,7 @@ void fire(Mainclass& m, const items::UseRule& r, int item) {
     if (r.act != items::Act::EndingWalk) {
         target = lookUp(m, r.scope, r.clip);
         if (!target) {
-            m.rt().trace(pair + "no clip " + r.clip + " " + where(m, r.scope));
+            m.rt().missingName(pair + "no clip " + r.clip + " " + where(m, r.scope));
             return;
         }
         if (r.socket && target->currentFrame() >= 2) {

@@ -1,5 +1,6 @@
 // The controller's state, start-up, pages and navigation, and the progress store.
 #include "controller/mainclass.h"
+#include "controller/page_names.h"
 
 #include <algorithm>
 #include <charconv>
@@ -24,17 +25,6 @@ void openButton(Clip* b, rt::Handler h) {
 }
 
 }  // namespace
-
-int nameNumber(const std::string& name, size_t prefix) {
-    if (name.size() <= prefix) return 0;
-    const char* first = name.data() + prefix;
-    const char* last = name.data() + name.size();
-    double v = 0;
-    auto r = std::from_chars(first, last, v);
-    if (r.ec != std::errc() || !std::isfinite(v)) return 0;
-    if (v >= 2147483647.0 || v <= -2147483648.0) return 0;
-    return int(std::trunc(v));
-}
 
 Mainclass::Mainclass() {
     bgClip = std::make_shared<Clip>();
@@ -63,7 +53,7 @@ void Mainclass::registerFields() {
     f.add("panelvar1", &panelvar1);
     f.add("fr1", &fr1);
     f.add("fr2", &fr2);
-    for (int i = 1; i <= 100; ++i) f.add("n" + std::to_string(i), &n[size_t(i)]);
+    for (int i = 1; i <= 100; ++i) f.add(numbered("n", i), &n[size_t(i)]);
     f.add("inVar1", &inVar1);
     f.add("pauseSoundVar", &pauseSoundVar);
     f.add("soundVar", &soundVar);
@@ -81,6 +71,9 @@ void Mainclass::registerFields() {
 }
 
 void Mainclass::construct() {
+    // The content lacking a name a page or a panel needs fails every headless run here, before
+    // anything is played.
+    for (const std::string& fault : pageNameFaults(rt().library())) rt().missingName(fault);
     addFrameScript(1, [this] { loadingPage(); });
     addFrameScript(3, [this] { startPage(); });
     addFrameScript(4, [this] { stagePage(); });
@@ -122,7 +115,7 @@ Clip* Mainclass::page(const std::string& path) const {
     Clip* c = find(path);
     if (!c && runtime()) {
         auto label = currentLabel();
-        runtime()->trace("controller: no clip " + path + " on " +
+        runtime()->missingName("controller: no clip " + path + " on " +
                          (label ? *label : "frame " + std::to_string(currentFrame())));
     }
     return c;

@@ -6,9 +6,11 @@
 //   level_flow.cpp starting and completing levels, the ending walk
 //   inventory.cpp  the inventory, selection, close-up panels, item-use rules
 //   puzzles.cpp    the dial-puzzle families and their combination rules
+//   clip_host.cpp  what the scene clips may ask of it (controller/api/clip_host.h)
 #include <array>
 #include <string>
 
+#include "controller/api/clip_host.h"
 #include "runtime/clip.h"
 #include "runtime/runtime.h"
 #include "runtime/services.h"
@@ -19,7 +21,7 @@ using rt::Clip;
 using rt::ClipPtr;
 using rt::Event;
 
-class Mainclass : public rt::Clip {
+class Mainclass : public rt::Clip, public ClipHost {
 public:
     Mainclass();
     void construct() override;
@@ -150,10 +152,22 @@ public:
     rt::Runtime& rt() { return *runtime(); }
     const rt::Services& services() { return runtime()->services(); }
     // A clip the editor placed on the current page, by name or dotted path ("coml.levl3");
-    // nullptr, with a trace line, when the page has none.
-    Clip* page(const std::string& path) const;
+    // nullptr, as a missing name, when the page has none.
+    Clip* page(const std::string& path) const override;
     // The current scene's room picture layer, or nullptr.
-    Clip* room() const;
+    Clip* room() const override;
+
+    // --- the host of the scene clips (clip_host.cpp)
+    Clip* scene() const override { return bgClip.get(); }
+    void offerItem(Clip& thing) override;
+    void wireSpot(Clip& spot) override;
+    bool hasItem(int item) const override;
+    void consume(int item) override;
+    void armFamily(dials::FamilyId family) override;
+    void autoZoom() override;
+    bool zoomFlag() const override;
+    void completeLevel() override { removefun1(); }
+    void interstitial() override { interAdFun(); }
     // The level in stage of the current stage.
     int& levelInStage();
     // A setting of the content ("" when absent).
@@ -190,8 +204,5 @@ public:
     double txtPerct = 0;
     bool loadingVar = false;
 };
-
-// Number at the end of an instance name after a fixed prefix, fraction cut off; 0 if none.
-int nameNumber(const std::string& name, size_t prefix);
 
 }  // namespace game

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "controller/api/clip_host.h"  // FamilyId
+
 namespace game::dials {
 
 // Where dials lie, and which clip a success sends to its done frame.
@@ -98,8 +100,6 @@ struct Family {
     Order order;
     std::vector<Rule> rules;  // in the order they are tested
 };
-
-enum FamilyId { kPuzlefun, kPuzlefun1, kPuzlefun2, kPuzlefun3, kPuzlefun5, kPuzlefun6, kPuzlefun8, kPuzlefun9, kFamilies };
 
 const Family& family(FamilyId id);
 

@@ -5,7 +5,7 @@
 
 #include "controller/mainclass.h"
 #include "controller/puzzle_rules.h"
-#include "door/level_scene.h"
+#include "controller/api/scene.h"
 
 namespace game {
 
@@ -64,12 +64,12 @@ Clip* inRoom(Mainclass& m, const std::string& path) {
         return nullptr;
     }
     Clip* c = path.empty() ? room : room->find(path);
-    if (!c) m.rt().trace("puzzles: no clip " + path + " in room for level " + levelOf(m));
+    if (!c) m.rt().missingName("puzzles: no clip " + path + " in room for level " + levelOf(m));
     return c;
 }
 
 std::string dialPath(Box box, int i) {
-    std::string dial = "s" + std::to_string(i);
+    std::string dial = numbered("s", i);
     return box == Box::Room ? dial : dials::boxName(box) + ("." + dial);
 }
 
@@ -88,14 +88,14 @@ bool itemFlag(const Mainclass& m, int item) {
 }
 
 bool zoomFlag(const Mainclass& m) {
-    auto* scene = rt::as<door::LevelScene>(m.bgClip.get());
-    return scene && scene->mkvar;
+    SceneServices* scene = sceneServices(m.bgClip.get());
+    return scene && scene->zoomFlag();
 }
 
 bool panelDone(Mainclass& m, const std::string& panel) {
     std::string path = panel + ".objj";
     Clip* c = m.find(path);
-    if (!c) m.rt().trace("puzzles: no clip " + path + " on the page for level " + levelOf(m));
+    if (!c) m.rt().missingName("puzzles: no clip " + path + " on the page for level " + levelOf(m));
     return c && c->currentFrame() >= 2;
 }
 
@@ -153,7 +153,7 @@ void consume(Mainclass& m, int item) {
 }
 
 void autoZoom(Mainclass& m) {
-    if (auto* scene = rt::as<door::LevelScene>(m.bgClip.get()))
+    if (SceneServices* scene = sceneServices(m.bgClip.get()))
         scene->autobackfun();
     else
         m.rt().trace("puzzles: no auto zoom in the scene of level " + levelOf(m));
@@ -199,6 +199,8 @@ void succeed(Mainclass& m, FamilyId id) {
 }
 
 }  // namespace
+
+void Mainclass::armFamily(FamilyId id) { arm(*this, id); }
 
 void Mainclass::puzlefun() { arm(*this, dials::kPuzlefun); }
 void Mainclass::puzlefun1() { arm(*this, dials::kPuzlefun1); }

@@ -1,6 +1,7 @@
 #pragma once
 // The level scene: a zoomable view over one level's room picture layer. All 100 level classes
 // ("door.level1" .. "door.level100") are this one type, each bound to its row of the level table.
+#include "controller/api/scene.h"
 #include "door/level_table.h"
 #include "runtime/clip.h"
 #include "runtime/registry.h"
@@ -15,7 +16,7 @@ struct ZoomTarget {
     double x = 0, y = 0, width = 0, height = 0;
 };
 
-class LevelScene : public rt::Clip {
+class LevelScene : public rt::Clip, public game::SceneServices {
 public:
     explicit LevelScene(const LevelRow& row);
     void construct() override;
@@ -26,7 +27,8 @@ public:
     void hitfun(rt::Event& e);   // pointer-down on a zoom spot: the zoom-in
     void backfun(rt::Event& e);  // pointer-down on back_btn: the way back
     // The auto zoom; a scene without one ignores the call, so that its caller goes on.
-    void autobackfun();
+    void autobackfun() override;
+    bool zoomFlag() const override { return mkvar; }
     void fun1();  // the way back has ended: the zoom spots come back
     void setup();  // script of frame 1
 

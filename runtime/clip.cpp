@@ -164,7 +164,7 @@ void Clip::gotoAndPlay(int f) {
 void Clip::gotoAndStop(const std::string& label) {
     int f = frameOf(label);
     if (f == 0) {
-        if (rt_) rt_->trace("runtime: " + name_ + " has no frame label " + label);
+        if (rt_) rt_->missingName("runtime: " + name_ + " has no frame label " + label);
         return;
     }
     gotoAndStop(f);
@@ -173,7 +173,7 @@ void Clip::gotoAndStop(const std::string& label) {
 void Clip::gotoAndPlay(const std::string& label) {
     int f = frameOf(label);
     if (f == 0) {
-        if (rt_) rt_->trace("runtime: " + name_ + " has no frame label " + label);
+        if (rt_) rt_->missingName("runtime: " + name_ + " has no frame label " + label);
         return;
     }
     gotoAndPlay(f);

@@ -62,11 +62,16 @@ void Runtime::trace(const std::string& line) {
     if (services_.trace) services_.trace->line(line);
 }
 
+void Runtime::missingName(const std::string& line) {
+    trace(line);
+    missingNames_.push_back(line);
+}
+
 ClipPtr Runtime::build(const Symbol& sym) {
     ClipPtr c;
     if (!sym.className.empty()) {
         c = registry_.make(sym.className);
-        if (!c) trace("runtime: no behaviour class " + sym.className + " for symbol " + sym.name);
+        if (!c) missingName("runtime: no behaviour class " + sym.className + " for symbol " + sym.name);
     }
     if (!c) c = std::make_shared<Clip>();
     c->bind(this, &sym);
@@ -91,7 +96,7 @@ ClipPtr Runtime::build(const Symbol& sym) {
 ClipPtr Runtime::create(const std::string& symbol) {
     const Symbol* sym = library_->find(symbol);
     if (!sym) {
-        trace("runtime: no symbol " + symbol);
+        missingName("runtime: no symbol " + symbol);
         return nullptr;
     }
     return build(*sym);
@@ -100,7 +105,7 @@ ClipPtr Runtime::create(const std::string& symbol) {
 ClipPtr Runtime::createByClass(const std::string& className) {
     auto it = byClass_.find(className);
     if (it == byClass_.end()) {
-        trace("runtime: no symbol has the class " + className);
+        missingName("runtime: no symbol has the class " + className);
         return nullptr;
     }
     return build(*it->second);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/clip.h"
@@ -36,6 +37,12 @@ public:
     const ContentSettings& settings() const { return library_->settings; }
     const Services& services() const { return services_; }
     void trace(const std::string& line);
+    // A name that content or code looked up and did not find; `line` says which and where it was
+    // asked. Traced, and kept: every headless run fails on the first one kept (the window only
+    // traces it). A test that means to provoke one takes it.
+    void missingName(const std::string& line);
+    const std::vector<std::string>& missingNames() const { return missingNames_; }
+    std::vector<std::string> takeMissingNames() { return std::exchange(missingNames_, {}); }
     const ClassRegistry& registry() const { return registry_; }
 
     // Builds an instance of a symbol (its behaviour class, frame-1 children, frame-1 script queued).
@@ -171,6 +178,7 @@ private:
         ClipWeak owner;
     };
     std::vector<OwnedListener> ownedListeners_;
+    std::vector<std::string> missingNames_;
     std::map<std::string, const Symbol*> byClass_;
 
     std::shared_ptr<const Library> library_;

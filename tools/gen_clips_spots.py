@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes the drawn symbols of the spot clips and the dial containers.
 
-    python3 tools/gen_clips_spots.py          # from the repository root
+    python3 tools/gen_clips_spots.py [--out DIR] [--catalogues FILE | --doors PATH]
 
-Reads the catalogues in clips/spot_clips.cpp and clips/containers.cpp (class, spot or arming
-call, frames, children, reward) and writes
+Reads the spot-clip and container catalogues from the game's catalogues (clipgen.py: `doors
+--dump-catalogues`: class, spot or arming call, frames, children, reward) and writes
   assets/clips/spots/spot_clips.clip          one symbol per spot-clip class, and their parts
   assets/clips/containers/containers.clip     one symbol per dial-container class, and parts
   assets/clips/containers/dials.clip          the three dial looks, 26 frames each
@@ -16,7 +16,7 @@ run this again after a change of a catalogue row.
 import math
 import os
 import re
-from clipgen import PALETTES, ROOT, fmt, mix
+from clipgen import PALETTES, catalogues, fmt, mix, out
 
 
 PAPER = "#fdfaf3"
@@ -37,22 +37,18 @@ class Pal:
         self.metal2 = "#6d7a87" if not self.dark else "#3b4160"
 
 
-# --- the catalogues, read from the code ------------------------------------------------------
+# --- the catalogues, as the game dumps them ------------------------------------------------------
 
 def read_spots():
-    src = open(os.path.join(ROOT, "clips", "spot_clips.cpp"), encoding="utf-8").read()
+    cat = catalogues()["spotClips"]
     rows = []
-    pat = re.compile(r'\{("?[\w]+"?),\s+(\d+), "([\w.]+)",\s+(\d+),\s+(\d+),\s+(true|false),\s+'
-                     r'(nothing|at\((\d+)\)|after0\((\d+)\)),\s+(none|DoneEffect::\w+),\s+(nullptr|"\w+"),\s+(\d+)\}')
-    for m in pat.finditer(src):
-        cls = m.group(1).strip('"')
-        if cls == "kExitDoorClass":
+    for c in cat["rows"]:
+        if c["className"] == cat["exitDoorClass"]:
             continue
-        reward = int(m.group(8) or m.group(9) or 0)
-        rows.append(dict(cls=cls, spot=int(m.group(2)), placed=m.group(3), done=int(m.group(4)),
-                         item1=int(m.group(5)), item_first=m.group(6) == "true", reward=reward,
-                         deferred=m.group(9) is not None, effect=m.group(10), target=m.group(11).strip('"'),
-                         level=int(m.group(12))))
+        rows.append(dict(cls=c["className"], spot=c["spot"], placed=c["placedAs"], done=c["doneFrame"],
+                         item1=c["frame1Item"], item_first=c["itemFirst"], reward=c["reward"]["item"],
+                         deferred=c["reward"]["deferred"], effect=c["effect"], target=c["target"],
+                         level=c["level"]))
     assert len(rows) == 49, len(rows)
     return rows
 
@@ -62,22 +58,13 @@ FAMILY_STAGE = {"puzlefun": 1, "puzlefun1": 1, "puzlefun2": 2, "puzlefun3": 2,
 
 
 def read_containers():
-    src = open(os.path.join(ROOT, "clips", "containers.cpp"), encoding="utf-8").read()
     rows = []
-    for line in src.splitlines():
-        m = re.search(r'(cupk?)\("(\w+)",\s*&M::(puzlefun\d?), (\d+), (\d+)(?:, \{([\d, ]*)\})?\)', line)
-        if not m:
+    for c in catalogues()["containers"]:
+        if c["placedAs"] not in ("cup", "cupk"):
             continue
-        r = dict(placed=m.group(1), cls=m.group(2), arm=m.group(3), dials=int(m.group(4)), reward=int(m.group(5)),
-                 levels=[int(v) for v in (m.group(6) or "").replace(" ", "").split(",") if v],
-                 play_on=0, end_action=None, children="")
-        p = re.search(r'playsOn\(.*\), (\d+)(?:, EndAction::(\w+))?\)', line)
-        if p:
-            r["play_on"] = int(p.group(1))
-            r["end_action"] = p.group(2)
-        h = re.search(r'holding\(.*\), "([\w ]+)"\)', line)
-        if h:
-            r["children"] = h.group(1)
+        r = dict(placed=c["placedAs"], cls=c["className"], arm=c["arm"], dials=c["dials"], reward=c["reward"],
+                 levels=list(c["levels"]), play_on=c["playOnTo"],
+                 end_action=None if c["endAction"] == "None" else c["endAction"], children=c["children"])
         r["stage"] = FAMILY_STAGE[r["arm"]]
         rows.append(r)
     assert len(rows) == 68, len(rows)
@@ -799,16 +786,13 @@ def host_file():
 def main():
     spots = read_spots()
     conts = read_containers()
-    os.makedirs(os.path.join(ROOT, "assets", "clips", "spots"), exist_ok=True)
-    os.makedirs(os.path.join(ROOT, "assets", "clips", "containers"), exist_ok=True)
-    os.makedirs(os.path.join(ROOT, "tests", "fixtures", "clips_spots"), exist_ok=True)
-    with open(os.path.join(ROOT, "assets", "clips", "spots", "spot_clips.clip"), "w", encoding="utf-8") as fh:
+    with open(out("assets", "clips", "spots", "spot_clips.clip"), "w", encoding="utf-8") as fh:
         fh.write(spots_file(spots))
-    with open(os.path.join(ROOT, "assets", "clips", "containers", "containers.clip"), "w", encoding="utf-8") as fh:
+    with open(out("assets", "clips", "containers", "containers.clip"), "w", encoding="utf-8") as fh:
         fh.write(containers_file(conts))
-    with open(os.path.join(ROOT, "assets", "clips", "containers", "dials.clip"), "w", encoding="utf-8") as fh:
+    with open(out("assets", "clips", "containers", "dials.clip"), "w", encoding="utf-8") as fh:
         fh.write(dials_file())
-    with open(os.path.join(ROOT, "tests", "fixtures", "clips_spots", "host.clip"), "w", encoding="utf-8") as fh:
+    with open(out("tests", "fixtures", "clips_spots", "host.clip"), "w", encoding="utf-8") as fh:
         fh.write(host_file())
 
 

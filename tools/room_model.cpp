@@ -9,7 +9,7 @@
 #include <regex>
 #include <sstream>
 
-#include "controller/classes.h"
+#include "app/classes.h"
 #include "controller/mainclass.h"
 #include "runtime/loader.h"
 
@@ -289,16 +289,7 @@ std::unique_ptr<Content> loadRooms(const std::string& dir) {
 // --- the rules as the tools read them
 
 std::optional<dials::FamilyId> familyOf(clips::ArmingCall call) {
-    using M = game::Mainclass;
-    static const std::pair<clips::ArmingCall, dials::FamilyId> calls[] = {
-        {&M::puzlefun, dials::kPuzlefun},   {&M::puzlefun1, dials::kPuzlefun1}, {&M::puzlefun2, dials::kPuzlefun2},
-        {&M::puzlefun3, dials::kPuzlefun3}, {&M::puzlefun5, dials::kPuzlefun5}, {&M::puzlefun6, dials::kPuzlefun6},
-        {&M::puzlefun8, dials::kPuzlefun8}, {&M::puzlefun9, dials::kPuzlefun9},
-    };
-    if (!call) return std::nullopt;
-    for (const auto& [c, f] : calls)
-        if (c == call) return f;
-    return std::nullopt;
+    return call;  // a row names its family itself
 }
 
 std::optional<dials::FamilyId> armedFamily(const Node& n) {

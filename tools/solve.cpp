@@ -70,6 +70,19 @@ public:
     Machine(const Content& c, const Room& r) : c_(c), r_(r), roomCount_(int(r.tree.nodes.size())) {
         for (const Node& n : r.tree.nodes) nodes_.push_back(&n);
         for (const Node& n : c.page.nodes) nodes_.push_back(&n);
+        // The kinds that say their steps as data: the game's own frame scripts.
+        scripts_.resize(nodes_.size());
+        for (size_t u = 0; u < nodes_.size(); ++u)
+            switch (const Node& n = *nodes_[u]; n.kind) {
+                case Kind::Spot: scripts_[u] = clips::spotScripts(*n.spot); break;
+                case Kind::Holder: scripts_[u] = clips::holderScripts(*n.holder); break;
+                case Kind::Reveal: scripts_[u] = clips::revealScripts(*n.reveal); break;
+                case Kind::Container: scripts_[u] = clips::containerScripts(*n.container); break;
+                case Kind::RoomLayer: scripts_[u] = clips::roomLayerScripts(*n.layer); break;
+                case Kind::Switch: scripts_[u] = clips::switchScripts(*n.sw); break;
+                case Kind::PanelContent: scripts_[u] = clips::panelContentScripts(*n.content); break;
+                default: break;
+            }
     }
 
     const Room& room() const { return r_; }
@@ -208,11 +221,10 @@ public:
         if (item > 0) s.held.reset(size_t(item));
     }
 
-    void showHitpla(State& s, bool on) {
-        int h = inRoom(s, "hitpla");
-        if (h < 0) return;
-        if (on) s.bits[size_t(h)] &= uint8_t(~kHidden);
-        else s.bits[size_t(h)] |= kHidden;
+    void show(State& s, int u, bool on) {
+        if (u < 0) return;
+        if (on) s.bits[size_t(u)] &= uint8_t(~kHidden);
+        else s.bits[size_t(u)] |= kHidden;
     }
 
 private:
@@ -222,22 +234,11 @@ private:
     void created(State& s, int u) {
         const Node& n = node(u);
         switch (n.kind) {
-            case Kind::RoomLayer:
-                if (n.layer->hidesHitpla) showHitpla(s, false);
-                for (int i : n.layer->items) offer(s, u, i);
-                break;
-            case Kind::Spot:
-                if (n.spot->frame1Item && n.spot->itemFirst) offer(s, u, n.spot->frame1Item);
-                wire(s, childNamed(s, u, "hitobj" + std::to_string(n.spot->spot)));
-                if (n.spot->frame1Item && !n.spot->itemFirst) offer(s, u, n.spot->frame1Item);
-                break;
+            case Kind::RoomLayer: scripted(s, u, 1); break;
+            case Kind::Spot: scripted(s, u, 1); break;
             case Kind::Switch: wire(s, childNamed(s, u, "zs")); break;
-            case Kind::Holder:
-                for (int i : n.holder->items) offer(s, u, i);
-                break;
-            case Kind::PanelContent:
-                if (n.content->kind == clips::ContentKind::Spot) wire(s, childNamed(s, u, "hitobj3"));
-                break;
+            case Kind::Holder: scripted(s, u, 1); break;
+            case Kind::PanelContent: scripted(s, u, 1); break;
             case Kind::Reveal:
                 if (n.reveal->form == clips::RevealForm::SelfPlaying) playOn(s, u);
                 break;
@@ -269,72 +270,20 @@ private:
     Script script(State& s, int u, int f) {
         const Node& n = node(u);
         switch (n.kind) {
-            case Kind::RoomLayer:
+            case Kind::RoomLayer: return scripted(s, u, f);
             case Kind::Blink: return f <= 2 ? Script::Stops : Script::None;
-            case Kind::Spot: {
-                const clips::SpotClipRow& row = *n.spot;
-                if (f == 1) return Script::Stops;
-                if (f != row.doneFrame) return Script::None;
-                offer(s, u, row.reward.item);
-                if (row.effect == clips::DoneEffect::StopRoomClip && row.target) go(s, inRoom(s, row.target), 2, false);
-                return Script::Stops;
-            }
-            case Kind::Container: {
-                const clips::ContainerRow& row = *n.container;
-                if (f == 1) return Script::Stops;
-                if (f == 2 && row.scriptsFrame2()) {
-                    if (row.playOnTo > 2) {
-                        go(s, u, 3, true);
-                        return Script::Moved;
-                    }
-                    offer(s, u, row.reward);
-                    return row.doneStops ? Script::Stops : Script::None;
-                }
-                if (row.playOnTo > 2 && f == row.playOnTo) {
-                    if (row.endAction == clips::EndAction::ShowHitplaAndAutoZoom) showHitpla(s, true);
-                    if (row.rewardFrame == row.playOnTo) offer(s, u, row.reward);
-                    return Script::Stops;
-                }
-                return Script::None;
-            }
+            case Kind::Spot: return scripted(s, u, f);
+            case Kind::Container: return scripted(s, u, f);
             case Kind::Switch: {
                 if (f == 1) {
                     wire(s, childNamed(s, u, "zs"));
                     return Script::Stops;
                 }
-                for (const clips::SwitchFrame& sf : n.sw->frames) {
-                    if (sf.frame != f) continue;
-                    consume(s, sf.consumes);
-                    offer(s, u, sf.offers);
-                    if (sf.action != clips::RoomAction::None && sf.target) go(s, inRoom(s, sf.target), 2, false);
-                    return sf.stops ? Script::Stops : Script::None;
-                }
-                return Script::None;
+                return scripted(s, u, f);
             }
-            case Kind::Reveal: {
-                const clips::RevealRow& row = *n.reveal;
-                if (f == 1 && row.form != clips::RevealForm::SelfPlaying) return Script::Stops;
-                if (f != row.doneFrame) return Script::None;
-                offer(s, u, row.reward);
-                return row.doneStops ? Script::Stops : Script::None;
-            }
-            case Kind::Holder: {
-                const clips::HolderRow& row = *n.holder;
-                if (f == 1) {
-                    for (int i : row.items) offer(s, u, i);
-                    return Script::Stops;
-                }
-                if (row.doneFrame > 1 && f == row.doneFrame) {
-                    offer(s, u, row.doneOffer);
-                    return Script::Stops;
-                }
-                return Script::None;
-            }
-            case Kind::PanelContent:
-                if (f == 1) return Script::Stops;
-                if (f != 2) return Script::None;
-                if (n.content->kind == clips::ContentKind::Lock) offer(s, u, 1);
-                return n.content->stopsOnDone ? Script::Stops : Script::None;
+            case Kind::Reveal:
+            case Kind::Holder: return scripted(s, u, f);
+            case Kind::PanelContent: return scripted(s, u, f);
             case Kind::TileSwap:
                 if (f == 2) offer(s, u, 1);
                 return f <= 2 ? Script::Stops : Script::None;
@@ -342,10 +291,38 @@ private:
         }
     }
 
+    // The steps of frame f of a clip whose kind says them as data, carried out as the game's
+    // clips carry them out, every later step taken as run.
+    Script scripted(State& s, int u, int f) {
+        const clips::FrameScripts& scripts = scripts_[size_t(u)];
+        auto it = scripts.find(f);
+        if (it == scripts.end()) return Script::None;
+        for (const clips::Effect& e : it->second) switch (e.act) {
+                case clips::Act::Stop: break;
+                case clips::Act::PlayFrom: go(s, u, e.value, true); return Script::Moved;
+                case clips::Act::Offer: offer(s, u, e.value); break;
+                case clips::Act::WireSpot: wire(s, childNamed(s, u, "hitobj" + std::to_string(e.value))); break;
+                case clips::Act::ShowChild: show(s, childNamed(s, u, e.name), e.value != 0); break;
+                case clips::Act::Consume: consume(s, e.value); break;
+                case clips::Act::RoomClipFrame: go(s, inRoom(s, e.name), e.value, false); break;
+                case clips::Act::ShowRoomClip: show(s, inRoom(s, e.name), e.value != 0); break;
+                // Dials count as armed while their container is there (combinations() reads the
+                // family from the row); the view, the page's curtain and the end of the level that
+                // the exit walk already is are not part of the search.
+                case clips::Act::Arm:
+                case clips::Act::AutoZoom:
+                case clips::Act::HidePageClip:
+                case clips::Act::PageClipFrame:
+                case clips::Act::CompleteLevel: break;
+            }
+        return clips::stops(it->second) ? Script::Stops : Script::None;
+    }
+
     const Content& c_;
     const Room& r_;
     int roomCount_;
     std::vector<const Node*> nodes_;
+    std::vector<clips::FrameScripts> scripts_;  // per node, for the kinds that say their steps as data
 };
 
 // --- the moves
@@ -359,7 +336,7 @@ struct Move {
 
 class Search {
 public:
-    Search(const Content& c, const Room& r) : c_(c), r_(r), m_(c, r) {}
+    Search(const Content& c, const Room& r) : r_(r), m_(c, r) {}
 
     Machine& machine() { return m_; }
 
@@ -613,7 +590,6 @@ private:
         }
     }
 
-    const Content& c_;
     const Room& r_;
     Machine m_;
 };

@@ -100,3 +100,23 @@ TEST(Solver, StopsAtItsStateLimit) {
 }
 
 }  // namespace
+
+// The solver runs a spot clip's own frame scripts (clips::spotScripts, which the game's clip
+// runs) on its catalogue row: a row changed so that the clip no longer offers the key shuts the
+// room for the solver, as it does in the game.
+TEST(SolverOnTheGamesRows, ARowThatNoLongerOffersTheKeyShutsTheRoom) {
+    std::unique_ptr<rooms::Content> c = rooms::loadRooms(std::string(DOORS_SOURCE_DIR) + "/tests/fixtures/rooms_solve");
+    ASSERT_TRUE(rooms::solveRoom(*c, 20).solvable);
+    rooms::Node* hitpla = nullptr;
+    for (rooms::Node& n : c->rooms[19].tree.nodes)
+        if (n.path == "hitpla") hitpla = &n;
+    ASSERT_NE(hitpla, nullptr);
+    ASSERT_NE(hitpla->spot, nullptr);
+    ASSERT_EQ(hitpla->spot->reward.item, 1) << "the fixture's key comes from this clip";
+    clips::SpotClipRow changed = *hitpla->spot;
+    changed.reward = {};
+    hitpla->spot = &changed;
+    rooms::SolveReport r = rooms::solveRoom(*c, 20);
+    EXPECT_FALSE(r.solvable) << show(r);
+    EXPECT_TRUE(r.road.empty()) << show(r);
+}

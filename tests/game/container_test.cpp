@@ -41,14 +41,7 @@ const std::vector<std::string> kClasses = {
 };
 
 dials::FamilyId familyOf(const ContainerRow& r) {
-    using M = game::Mainclass;
-    const std::pair<clips::ArmingCall, dials::FamilyId> calls[] = {
-        {&M::puzlefun, dials::kPuzlefun},   {&M::puzlefun1, dials::kPuzlefun1}, {&M::puzlefun2, dials::kPuzlefun2},
-        {&M::puzlefun3, dials::kPuzlefun3}, {&M::puzlefun5, dials::kPuzlefun5}, {&M::puzlefun6, dials::kPuzlefun6},
-        {&M::puzlefun8, dials::kPuzlefun8}, {&M::puzlefun9, dials::kPuzlefun9},
-    };
-    for (auto& [call, id] : calls)
-        if (call == r.arm) return id;
+    if (r.arm) return *r.arm;
     ADD_FAILURE() << r.className << ": not an arming call";
     return dials::kPuzlefun;
 }
@@ -342,6 +335,9 @@ TEST(Container, UnderAnotherNameItsDialsAreNeverArmed) {
     Clip* c = h.place("hjn_1522", "cup2");
     h.tick(10);
     for (int k = 1; k <= 4; ++k) EXPECT_FALSE(wired(dial(c, k)));
+    std::vector<std::string> missing = h.rt().takeMissingNames();
+    EXPECT_EQ(missing.size(), 4u);
+    EXPECT_TRUE(test_content::anyHas(missing, "puzzles: no clip cup.s1 in room for level 14"));
 }
 
 TEST(Container, TheDeferredRewardIsWiredOneTimerStepAfterFrameTwo) {

@@ -8,11 +8,14 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <sstream>
 
 #include "app/session.h"
+#include "app/walkthrough.h"
 #include "controller/mainclass.h"
 #include "platform/ttf_text.h"
 #include "runtime/loader.h"
+#include "test_content.h"
 #include "text_fit.h"
 
 namespace {
@@ -753,6 +756,42 @@ end
     EXPECT_TRUE(traced(s, "controller: no clip coml on levelpage2"));
     EXPECT_TRUE(traced(s, "controller: no clip optionsPanel on playpage"));
     EXPECT_GT(tracedCount(s, "controller: no clip optionsPanel.sound on "), 0);
+    std::vector<std::string> missing = s.runtime().takeMissingNames();
+    EXPECT_TRUE(test_content::anyHas(missing, "controller: no clip optionsPanel on playpage"));
+    EXPECT_TRUE(test_content::anyHas(missing, "controller: page playpage needs a clip panel_stop"))
+        << "the load-time check names what the pages need";
+}
+
+// A clip a page needs, renamed in a copy of the content: the run fails at once, naming it and
+// where it was asked, and so does every walkthrough that enters a level.
+TEST(ControllerMissingContent, ARenamedPageClipFailsEveryHeadlessRun) {
+    namespace fs = std::filesystem;
+    static const test_content::Folder dir("renamed_panel_stop", {});
+    fs::copy(fs::path(DOORS_SOURCE_DIR) / "assets", dir.path(), fs::copy_options::recursive);
+    std::string mainFile = dir.path() + "/main.clip";
+    std::stringstream text;
+    text << std::ifstream(mainFile).rdbuf();
+    std::string clip = text.str();
+    size_t at = clip.find("as=panel_stop ");
+    ASSERT_NE(at, std::string::npos);
+    clip.replace(at, 13, "as=panel_stopp");
+    std::ofstream(mainFile) << clip;
+
+    app::SessionOptions o;
+    o.content = dir.path();
+    {
+        HeadlessSession s(o);
+        ASSERT_NE(s.start(), nullptr);
+        app::ScriptOutcome r = s.run("wait 100", "renamed");
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.message.find("renamed:1: missing name: controller: page playpage needs a clip panel_stop"),
+                  std::string::npos)
+            << r.message;
+    }
+    std::ostringstream out;
+    EXPECT_NE(app::runWalkthroughs(o, "1", out), 0);
+    EXPECT_NE(out.str().find("level 1: FAILED: rooms/level01.walk:"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("panel_stop"), std::string::npos) << out.str();
 }
 
 // --- the pages as drawn

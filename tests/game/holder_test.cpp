@@ -10,7 +10,7 @@
 #include "app/session.h"
 #include "clips/holders.h"
 #include "clips/swappzz.h"
-#include "controller/classes.h"
+#include "app/classes.h"
 #include "tests/fixtures/clips_switches/clip_host.h"
 
 namespace clips {

@@ -301,7 +301,12 @@ TEST_P(RulesMissing, TheRowDoesNotFireAndConsumesNothing) {
         content->parent()->removeChild(content);
     }
     main()->fix = false;
-    touchSpot(c.spot);
+    spot(c.spot);
+    // The headless run fails at the touch, naming the clip.
+    app::ScriptOutcome o = s.run("tap bgClip.baseImage.hitobj" + std::to_string(c.spot));
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.message.find("missing name: "), std::string::npos) << o.message;
+    EXPECT_NE(o.message.find(c.traceText), std::string::npos) << o.message;
     EXPECT_EQ(slot(1), c.item);
     EXPECT_TRUE(obj(c.item)->visible());
     EXPECT_FALSE(main()->fix);

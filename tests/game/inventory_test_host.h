@@ -64,10 +64,10 @@ constexpr double kToStartPage = 100 * 1000.0 / 24 + 1000 + 100;
 class Host : public ::testing::Test {
 protected:
     app::HeadlessSession s{options()};
-    game::Mainclass* main() { return rt::as<game::Mainclass>(s.root()); }
+    game::Mainclass* main() { return test_content::need(rt::as<game::Mainclass>(s.root()), "controller root"); }
     rt::Runtime& rt() { return s.runtime(); }
-    Clip* room() { return main()->room(); }
-    Clip* inv() { return s.root()->child("inventory"); }
+    Clip* room() { return test_content::need(main()->room(), "room in the current scene"); }
+    Clip* inv() { return test_content::need(s.root()->child("inventory"), "inventory"); }
     Clip* pos(int k) { return inv()->child("pos" + std::to_string(k)); }
     Clip* obj(int n) { return inv()->child("obj" + std::to_string(n)); }
     Clip* page(const std::string& path) { return s.root()->find(path); }

@@ -71,6 +71,8 @@ TEST_F(LevelClipsFixture, ThePickedItemGoesToTheController) {
     s.runtime().pointerDown({b.x + b.w / 2, b.y + b.h / 2});
     EXPECT_FALSE(thing->visible());
     EXPECT_TRUE(rt::as<game::Mainclass>(s.root())->n[6]);
+    // This fixture's main timeline has no inventory to put it in.
+    EXPECT_EQ(s.runtime().takeMissingNames(), std::vector<std::string>{"controller: no clip inventory on frame 1"});
 }
 
 TEST_F(LevelClipsFixture, TheExitDoorWiresSpotOneAndStopsOnItsLastFrame) {
@@ -90,6 +92,9 @@ TEST_F(LevelClipsFixture, TheExitDoorWiresSpotOneAndStopsOnItsLastFrame) {
     s.wait(1100);
     EXPECT_EQ(m->lev1, 4);
     EXPECT_EQ(door->currentFrame(), 13);
+    // Nor has it a room with the boy, nor a page with the curtain.
+    EXPECT_EQ(s.runtime().takeMissingNames(),
+              (std::vector<std::string>{"clips: esdoor finds no clip boy_mc in the room", "controller: no clip stop_mc on frame 1"}));
 }
 
 }  // namespace

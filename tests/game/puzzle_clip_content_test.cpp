@@ -12,7 +12,7 @@
 #include "app/session.h"
 #include "clips/doorpuz.h"
 #include "clips/doorpuz6.h"
-#include "controller/classes.h"
+#include "app/classes.h"
 #include "puzzle_clip_host.h"
 #include "runtime/loader.h"
 

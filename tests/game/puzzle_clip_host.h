@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "controller/api/scene.h"
 #include "controller/mainclass.h"
 #include "runtime/runtime.h"
 
@@ -19,10 +20,13 @@
 
 namespace puzzle_test {
 
-// A scene with a zoom flag, as the level scenes of variants V2 and V3 have.
-class ZoomScene : public rt::Clip {
+// A scene with a zoom flag, as the level scenes of variants V2 and V3 have; the controller reads
+// it through the scene services a level scene offers.
+class ZoomScene : public rt::Clip, public game::SceneServices {
 public:
     ZoomScene() { fields_.add("mkvar", &mkvar); }
+    void autobackfun() override {}
+    bool zoomFlag() const override { return mkvar; }
     bool mkvar = false;
 };
 
@@ -59,7 +63,7 @@ public:
     Host() : s(hostOptions()) {}
     app::HeadlessSession s;
     rt::Runtime& rt() { return s.runtime(); }
-    game::Mainclass* main() { return rt::as<game::Mainclass>(s.root()); }
+    game::Mainclass* main() { return test_content::need(rt::as<game::Mainclass>(s.root()), "controller root"); }
 
     // Starts the root (panels, inventory) and makes a new scene of `symbol` the current scene.
     rt::Clip* start(const std::string& symbol = "host_scene") {
@@ -76,7 +80,7 @@ public:
         return scene.get();
     }
     rt::Clip* scene() { return main()->bgClip.get(); }
-    rt::Clip* room() { return scene() ? scene()->child("baseImage") : nullptr; }
+    rt::Clip* room() { return test_content::need(scene() ? scene()->child("baseImage") : nullptr, "baseImage in the scene"); }
     rt::Clip* at(const std::string& path) { return s.script().resolve(path); }
 
     // Runs script lines; the test fails with the script's message when one fails.

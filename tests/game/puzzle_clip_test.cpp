@@ -315,6 +315,7 @@ TEST(PuzzleClipLockTimer, APanelTargetMissingIsTracedNotFollowed) {
     setDials(h, {c.name, "bgClip.baseImage.lock", c.target, c.item, c.condition}, targets(c));
     h.s.wait(600);
     EXPECT_TRUE(h.traced("no clip panel19.objj"));
+    EXPECT_TRUE(test_content::anyHas(h.s.runtime().takeMissingNames(), "no clip panel19.objj"));
 }
 
 }  // namespace

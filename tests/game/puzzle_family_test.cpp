@@ -13,6 +13,7 @@
 #include "controller/mainclass.h"
 #include "controller/puzzle_rules.h"
 #include "door/level_scene.h"
+#include "test_content.h"
 
 namespace {
 
@@ -695,9 +696,14 @@ TEST_P(PuzzleMissingClip, IsFalseAndTraced) {
     ASSERT_NE(gone, nullptr);
     gone->removeFromParent();
     arm(c.family);
-    for (size_t i = 0; i < c.targets.size(); ++i) tap(dialPath(c.box, int(i) + 1), c.targets[i] - 1);
+    // The headless run fails at the tap that tests the condition, naming the clip.
+    std::string failed;
+    for (size_t i = 0; i < c.targets.size(); ++i)
+        for (int k = 0; k < c.targets[i] - 1; ++k)
+            if (auto o = s.run("tap bgClip.baseImage." + dialPath(c.box, int(i) + 1)); o.code != 0) failed += o.message;
     EXPECT_EQ(traced(c.trace), 1);
     EXPECT_EQ(traced("solves level"), 0);
+    EXPECT_NE(failed.find(std::string("missing name: ") + c.trace), std::string::npos) << failed;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -722,6 +728,7 @@ TEST_F(PuzzleFixture, ArmingTracesAMissingDialAndArmsTheOthers) {
     room()->find("cup.s4")->removeFromParent();
     arm("puzlefun5");
     EXPECT_EQ(traced("puzzles: no clip cup.s4 in room for level 51"), 1);
+    EXPECT_EQ(s.runtime().takeMissingNames(), std::vector<std::string>{"puzzles: no clip cup.s4 in room for level 51"});
     EXPECT_TRUE(armed("cup.s3"));
 }
 

@@ -9,7 +9,7 @@
 
 #include "app/session.h"
 #include "clips/reveal.h"
-#include "controller/classes.h"
+#include "app/classes.h"
 #include "tests/fixtures/clips_switches/clip_host.h"
 
 namespace clips {
@@ -181,6 +181,7 @@ TEST_P(RevealSocketTest, TwoFilledSocketsLeaveItShutTheThirdOpensIt) {
             if (all) holder->gotoAndStop(2);
         });
     };
+    h.wait(50);  // the sockets' spots are wired, as before any player's touch
     fill(row().sockets[2]);
     fill(row().sockets[0]);
     h.wait(500);

@@ -324,6 +324,18 @@ TEST(SpotClip, WithNothingSelectedATouchOnTheSpotChangesNothing) {
     EXPECT_TRUE(wired(spot));
 }
 
+// A spot clip drawn without the spot its row wires: the headless run fails, naming both.
+TEST(SpotClip, ASpotItsDrawingLacksFailsTheRunWithItsName) {
+    Host h;
+    Clip* c = h.place("bhngh_991", "hitpla");
+    c->removeChild(c->child("hitobj2"));
+    app::ScriptOutcome o = h.s.run("wait 100", "lacking");
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.message.find("lacking:1: missing name: clips: hitpla (spot.bhngh_991) has no clip hitobj2"),
+              std::string::npos)
+        << o.message;
+}
+
 TEST(SpotClip, TheDeferredRewardComesOneTimerStepAfterTheDoneFrame) {
     Host h;
     Clip* c = h.place("hngh_1333", "hitpla1");

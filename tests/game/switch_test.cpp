@@ -9,7 +9,7 @@
 
 #include "app/session.h"
 #include "clips/switches.h"
-#include "controller/classes.h"
+#include "app/classes.h"
 #include "platform/ttf_text.h"
 #include "tests/fixtures/clips_switches/clip_host.h"
 #include "text_fit.h"

@@ -5,10 +5,27 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace test_content {
+
+// A clip (or controller) the fixture must have. A missing one fails the running case, by an
+// exception GoogleTest catches and reports with `what`, instead of crashing the whole binary.
+// Whether one of `lines` (the names the game did not find, taken from its runtime) has `text`.
+inline bool anyHas(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& l : lines)
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
+
+template <class T>
+T* need(T* p, const std::string& what) {
+    if (!p) throw std::runtime_error("the fixture has no " + what);
+    return p;
+}
 
 // A folder (all its .clip files, sub-folders kept) or one file below the source tree, copied to
 // `to` below the content folder.

@@ -1,4 +1,4 @@
-#include "controller/classes.h"
+#include "app/classes.h"
 
 #include "clips/puzzle_classes.h"
 #include "clips/register.h"
