@@ -571,6 +571,40 @@ struct Printer {
     }
 };
 
+// --dump FILE: every room at rest, in each zoom view and at 2800 x 1600, and the play page with
+// items and a panel, one hash of the pixels a line: a before-and-after check that drawing stayed
+// pixel-exact (diff two dumps).
+int dump(const std::string& file) {
+    std::ofstream out(file);
+    Game& g = theGame();
+    auto save = [&](const std::string& name, int w, int h) {
+        rt::Raster r(w, h);
+        renderOnce(g, r);
+        uint64_t hash = 1469598103934665603ull;
+        for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) hash = (hash ^ r.pixels()[i]) * 1099511628211ull;
+        out << name << " " << std::hex << hash << std::dec << "\n";
+    };
+    for (int level = 1; level <= door::kLevelCount; ++level) {
+        if (!enterLevel(g, level)) continue;
+        std::string n = "level" + std::to_string(level);
+        save(n, 1400, 800);
+        save(n + "-big", 2800, 1600);
+        const door::LevelRow* row = door::levelRow(level);
+        for (int k = 1; row && k <= row->spots; ++k) {
+            enterLevel(g, level);
+            pressSpot(g, k);
+            g.rt().advance(400);
+            save(n + "-tween" + std::to_string(k), 1400, 800);
+            g.rt().advance(1100);
+            save(n + "-zoom" + std::to_string(k), 1400, 800);
+        }
+    }
+    enterLevel(g, 50);
+    fillInventoryAndOpenPanel(g);
+    save("playpage", 1400, 800);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -580,6 +614,7 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--verbose")) verbose = true;
         else if (!std::strcmp(argv[i], "--no-window")) window = false;
         else if (!std::strncmp(argv[i], "--doors=", 8)) gDoors = argv[i] + 8;
+        else if (!std::strcmp(argv[i], "--dump") && i + 1 < argc) return dump(argv[i + 1]);
         else args.push_back(argv[i]);
     }
     int n = int(args.size());
