@@ -349,34 +349,37 @@ void Runtime::trackOwnedListener(Clip& target, EventType type, const Handler& h,
 
 // --- input
 
-static Clip* pick(Clip& c, Point parentLocal) {
-    if (!c.visible() || !c.matrix().invertible()) return nullptr;  // a clip scaled to 0 is nowhere
-    Point p = c.matrix().inverted().apply(parentLocal);
-    auto items = c.displayList();
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (it->shape) {
-            if (c.mouseEnabled && shapeHit(*it->shape, p)) return &c;
-            continue;
+// Topmost clip taking input at the point. The scale is how much the parent is magnified on the
+// stage, so that curves are flattened as finely as they show.
+static Clip* pick(Clip& c, Point parentLocal, double scale) {
+    if (!c.visible()) return nullptr;
+    Matrix m = c.matrix();
+    if (!m.invertible()) return nullptr;  // a clip scaled to 0 is nowhere
+    Point p = m.inverted().apply(parentLocal);
+    // Everything below lies inside the clip's bounds: a point outside them needs no shape test.
+    if (!c.bounds().contains(p)) return nullptr;
+    scale *= stretch(m);
+    Clip* found = nullptr;
+    c.forEachItemFromTop([&](const ShapeDef* s, Clip* k) {
+        if (s) {
+            if (c.mouseEnabled && shapeHit(*s, p, scale)) found = &c;
+        } else if (c.mouseChildren) {
+            found = pick(*k, p, scale);
+        } else if (c.mouseEnabled && k->hitsDrawn(p, scale)) {
+            found = &c;
         }
-        Clip& k = *it->child;
-        if (c.mouseChildren) {
-            if (Clip* r = pick(k, p)) return r;
-        } else if (c.mouseEnabled && k.visible()) {
-            if (k.hitTestPoint(c.localToGlobal(p))) return &c;
-        }
-    }
+        return found != nullptr;
+    });
+    if (found) return found;
     if (c.mouseEnabled)
-        for (auto& l : c.lines()) {
-            ShapeDef s;
-            s.kind = ShapeKind::Line, s.points = l.points, s.stroke.on = true, s.strokeWidth = l.width;
-            if (shapeHit(s, p)) return &c;
-        }
+        for (auto& l : c.lines())
+            if (nearLine(l.points, false, p, strokePad(l.width, scale))) return &c;
     if (auto* t = c.asText(); t && c.mouseEnabled && Rect{0, 0, t->style.w, t->style.h}.contains(p)) return &c;
     return nullptr;
 }
 
 Clip* Runtime::hitTarget(Point p) {
-    Clip* r = pick(*stage_, p);
+    Clip* r = pick(*stage_, p, 1);
     return r == stage_.get() ? nullptr : r;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Draws the display tree into a Raster.
 #include "runtime/clip.h"
+#include "runtime/geometry.h"
 #include "runtime/render/raster.h"
 
 namespace rt {
@@ -22,8 +23,6 @@ struct RenderStats {
 RenderStats renderStage(const Clip& stage, Raster& out, const Matrix& stageToDevice, TextPainter* text,
                         Color background);
 
-// Outline of a shape as closed contours in device pixels, curves flattened for the given matrix.
-std::vector<std::vector<Point>> shapeContours(const ShapeDef& s, const Matrix& m);
 // A stroke turned into fillable contours (device pixels).
 std::vector<std::vector<Point>> strokeContours(const std::vector<Point>& line, bool closed, double width);
 
