@@ -281,13 +281,29 @@ std::vector<double> tickTimes(rt::Runtime& rt, int n) {
     return t;
 }
 
+// Ticks of the room at rest and through a zoom in (its tween and timers) and back out.
 void tickRoom(benchmark::State& st) {
     Game& g = theGame();
-    enterLevel(g, heaviestRoom(g));
+    int level = heaviestRoom(g);
     std::vector<double> all;
     for (auto _ : st) {
-        auto t = tickTimes(g.rt(), 240);
-        all.insert(all.end(), t.begin(), t.end());
+        st.PauseTiming();
+        enterLevel(g, level);
+        st.ResumeTiming();
+        auto add = [&](int n) {
+            auto t = tickTimes(g.rt(), n);
+            all.insert(all.end(), t.begin(), t.end());
+        };
+        add(100);
+        pressSpot(g, deepestSpot(level));
+        add(60);
+        if (rt::Clip* back = g.scene()->child("back_btn")) {
+            rt::Event e{rt::EventType::PointerDown};
+            e.target = e.currentTarget = back;
+            back->dispatch(e);
+            g.rt().afterHandler();
+        }
+        add(40);
     }
     std::sort(all.begin(), all.end());
     st.counters["median"] = all[all.size() / 2];

@@ -65,7 +65,9 @@ void Clip::attach(ClipPtr c, size_t index, Slot slot) {
     index = std::min(index, children_.size());
     children_.insert(children_.begin() + long(index), c);
     slots_.insert(slots_.begin() + long(index), slot);
+    c->updateActive();  // the runtime sets up new clips' fields directly; still without a parent here
     c->parent_ = this;
+    addActive(c->activeCount_);
     markDirty();
     if (onStage_ && !c->onStage_) c->setOnStage(true);
 }
@@ -86,6 +88,7 @@ void Clip::detach(Clip* c) {
         children_.erase(children_.begin() + long(i));
         slots_.erase(slots_.begin() + long(i));
         c->parent_ = nullptr;
+        addActive(-c->activeCount_);
         markDirty();
         return;
     }
@@ -118,6 +121,17 @@ void Clip::setOnStage(bool on) {
         e.target = this;
         dispatch(e);
     }
+}
+
+void Clip::updateActive() {
+    bool now = (playing_ && totalFrames() > 1) || hasEventListener(EventType::EnterFrame);
+    if (now != active_) active_ = now, addActive(now ? 1 : -1);
+}
+
+void Clip::addActive(int delta) {
+    if (delta == 0) return;
+    for (Clip* c = this; c; c = c->parent_) c->activeCount_ += delta;
+    if (rt_) rt_->activityChanged();
 }
 
 void Clip::markDirty() {
@@ -157,11 +171,13 @@ int Clip::frameOf(const std::string& label) const {
 
 void Clip::gotoAndStop(int f) {
     playing_ = false;
+    updateActive();
     changeFrame(f);
 }
 
 void Clip::gotoAndPlay(int f) {
     playing_ = true;
+    updateActive();
     changeFrame(f);
 }
 
@@ -414,12 +430,14 @@ void Clip::addEventListener(EventType type, Handler h, Clip* owner) {
         if (rt_ && owner != this) rt_->trackOwnedListener(*this, type, l.handler, *owner);
     }
     listeners_.push_back(std::move(l));
+    if (type == EventType::EnterFrame) updateActive();
 }
 
 void Clip::removeEventListener(EventType type, const Handler& h) {
     for (size_t i = 0; i < listeners_.size(); ++i)
         if (listeners_[i].type == type && listeners_[i].handler.same(h)) {
             listeners_.erase(listeners_.begin() + long(i));
+            if (type == EventType::EnterFrame) updateActive();
             return;
         }
 }

@@ -131,8 +131,8 @@ public:
     // Label of the current frame or the nearest earlier one.
     std::optional<std::string> currentLabel() const;
     int frameOf(const std::string& label) const;  // 0 if unknown
-    void stop() { playing_ = false; }
-    void play() { playing_ = true; }
+    void stop() { playing_ = false, updateActive(); }
+    void play() { playing_ = true, updateActive(); }
     void gotoAndStop(int frame);
     void gotoAndPlay(int frame);
     void gotoAndStop(const std::string& label);
@@ -236,7 +236,9 @@ public:
     bool hitsDrawn(Point parentLocal, double scale) const;
 
     // Set by the runtime when it builds a clip.
-    void bind(Runtime* rt, const Symbol* sym) { rt_ = rt, symbol_ = sym, markDirty(); }
+    void bind(Runtime* rt, const Symbol* sym) { rt_ = rt, symbol_ = sym, markDirty(), updateActive(); }
+    // This clip or one under it plays or listens for frames: the tick looks only there.
+    bool activeBelow() const { return activeCount_ > 0; }
 
 protected:
     Fields fields_;
@@ -288,6 +290,12 @@ private:
     bool penDown_ = false;  // the last line is open and ends at pen_
     mutable Rect bounds_;
     mutable bool boundsValid_ = false;
+    // Whether this clip plays through frames or listens for them, and how many clips of its
+    // subtree (itself included) do; kept as they change, so that the tick skips still subtrees.
+    bool active_ = false;
+    int activeCount_ = 0;
+    void updateActive();
+    void addActive(int delta);
 };
 
 class TextField : public Clip {

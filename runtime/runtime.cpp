@@ -267,26 +267,37 @@ void Runtime::removeEnterFrame(const Handler& h) {
     stage_->removeEventListener(EventType::EnterFrame, h);
 }
 
-static void collect(Clip& c, std::vector<ClipPtr>& listeners, std::vector<ClipPtr>& playing) {
-    if (c.hasEventListener(EventType::EnterFrame)) listeners.push_back(c.self());
+// One walk of the tree, in its order (a parent before its children), into the subtrees where
+// something plays or listens.
+static void collect(Clip& c, std::vector<ClipPtr>* listeners, std::vector<ClipPtr>& playing) {
+    if (listeners && c.hasEventListener(EventType::EnterFrame)) listeners->push_back(c.self());
     if (c.isPlaying() && c.totalFrames() > 1) playing.push_back(c.self());
-    for (auto& k : c.children()) collect(*k, listeners, playing);
+    for (auto& k : c.children())
+        if (k->activeBelow()) collect(*k, listeners, playing);
 }
 
 void Runtime::runEnterFrame() {
-    std::vector<ClipPtr> listeners, playing;
-    collect(*stage_, listeners, playing);
-    for (auto& c : listeners) {
+    frameListeners_.clear();
+    playingClips_.clear();
+    collect(*stage_, &frameListeners_, playingClips_);
+    uint64_t before = activity_;
+    for (auto& c : frameListeners_) {
         if (!c->onStage()) continue;
         Event e{EventType::EnterFrame};
         e.target = c.get();
         c->dispatch(e);
     }
+    // The listeners changed what plays (or the tree): the clips to advance are looked up again.
+    if (activity_ != before) {
+        playingClips_.clear();
+        collect(*stage_, nullptr, playingClips_);
+    }
+    frameListeners_.clear();
 }
 
 void Runtime::advancePlaying() {
-    std::vector<ClipPtr> listeners, playing;
-    collect(*stage_, listeners, playing);
+    std::vector<ClipPtr> playing;
+    playing.swap(playingClips_);
     {
         Busy busy(this);  // every clip moves on before any script runs
         for (auto& c : playing) {
