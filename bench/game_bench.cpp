@@ -205,6 +205,35 @@ void renderView(benchmark::State& st, View v, int w, int h) {
     if (image) image->setX(x);
 }
 
+// A frame drawn through the frame cache: at rest one small thing changes (an inventory slot's
+// selection glow comes and goes); in the tween the picture moves as before.
+void renderCachedView(benchmark::State& st, View v, int w, int h) {
+    Game& g = theGame();
+    prepare(g, v);
+    rt::Raster r(w, h);
+    rt::FrameCache cache;
+    auto draw = [&] {
+        rt::renderStage(g.rt().stage(), r, deviceMatrix(g.rt(), w, h), g.text.get(), g.rt().settings().background, cache);
+    };
+    draw();
+    rt::Clip* image = g.scene() ? g.scene()->child("baseImage") : nullptr;
+    rt::Clip* slot = g.root()->find("inventory.pos1");
+    double x = image ? image->x() : 0;
+    int frame = 0;
+    double area = 0;
+    for (auto _ : st) {
+        ++frame;
+        if (v == View::Tween && image) image->setX(x + (frame % 20) * 0.7);
+        else if (slot) slot->setFilters(frame % 2 ? std::vector<rt::Glow>{rt::Glow{}} : std::vector<rt::Glow>{});
+        draw();
+        area += cache.changed.w * cache.changed.h;
+        benchmark::DoNotOptimize(r.pixels());
+    }
+    if (image) image->setX(x);
+    if (slot) slot->setFilters({});
+    st.counters["redrawn"] = area / frame / (double(w) * h);
+}
+
 // --- hit tests
 
 // Points spread over the room picture, the same for every run.
@@ -621,6 +650,47 @@ int dump(const std::string& file) {
     return 0;
 }
 
+// --check-cache: plays into every room's zoom views and back tick by tick, drawing each frame
+// through a frame cache and whole, and counts the frames where the two differ in any pixel.
+int checkCache() {
+    Game& g = theGame();
+    rt::Raster cached(1400, 800), whole(1400, 800);
+    rt::FrameCache cache;
+    int frames = 0, bad = 0;
+    double redrawn = 0;
+    auto compare = [&](const std::string& where) {
+        rt::renderStage(g.rt().stage(), cached, {}, g.text.get(), g.rt().settings().background, cache);
+        renderOnce(g, whole);
+        ++frames;
+        redrawn += cache.changed.w * cache.changed.h / (1400.0 * 800);
+        if (std::memcmp(cached.pixels(), whole.pixels(), size_t(1400) * 800 * 4) != 0) {
+            if (++bad <= 10) std::printf("differs: %s\n", where.c_str());
+        }
+    };
+    for (int level = 1; level <= door::kLevelCount; ++level) {
+        if (!enterLevel(g, level)) continue;
+        const door::LevelRow* row = door::levelRow(level);
+        std::string n = "level " + std::to_string(level);
+        compare(n);
+        for (int k = 1; row && k <= row->spots; ++k) {
+            pressSpot(g, k);
+            for (int t = 0; t < 30; ++t) g.rt().tick(), compare(n + " zoom " + std::to_string(k) + " tick " + std::to_string(t));
+            if (rt::Clip* back = g.scene()->child("back_btn")) {
+                rt::Event e{rt::EventType::PointerDown};
+                e.target = e.currentTarget = back;
+                back->dispatch(e);
+                g.rt().afterHandler();
+            }
+            for (int t = 0; t < 16; ++t) g.rt().tick(), compare(n + " back " + std::to_string(k) + " tick " + std::to_string(t));
+        }
+    }
+    enterLevel(g, 50);
+    fillInventoryAndOpenPanel(g);
+    compare("play page with items and a panel");
+    std::printf("%d frames, %d differ; %.1f %% of the pixels redrawn on average\n", frames, bad, 100 * redrawn / frames);
+    return bad ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -631,6 +701,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--no-window")) window = false;
         else if (!std::strncmp(argv[i], "--doors=", 8)) gDoors = argv[i] + 8;
         else if (!std::strcmp(argv[i], "--dump") && i + 1 < argc) return dump(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--check-cache")) return checkCache();
         else args.push_back(argv[i]);
     }
     int n = int(args.size());
@@ -642,7 +713,10 @@ int main(int argc, char** argv) {
     for (auto [w, h] : sizes) {
         std::string sz = std::to_string(w) + "x" + std::to_string(h);
         reg("floor/" + sz, [w, h](benchmark::State& st) { fillFloor(st, w, h); });
-        for (auto [v, name] : views) reg("render/" + std::string(name) + "/" + sz, [v, w, h](benchmark::State& st) { renderView(st, v, w, h); });
+        for (auto [v, name] : views) {
+            reg("render/" + std::string(name) + "/" + sz, [v, w, h](benchmark::State& st) { renderView(st, v, w, h); });
+            reg("cached/" + std::string(name) + "/" + sz, [v, w, h](benchmark::State& st) { renderCachedView(st, v, w, h); });
+        }
     }
     reg("hit", hitTest);
     reg("hover", hoverTest);
@@ -691,9 +765,12 @@ int main(int argc, char** argv) {
     std::printf("heaviest room: level %d\n", heaviestRoom(theGame()));
     for (auto [w, h] : sizes) {
         std::string sz = std::to_string(w) + "x" + std::to_string(h), floor = "floor/" + sz;
-        for (auto [v, name] : views)
-            p.ms("render " + std::string(name) + " " + sz, "render/" + std::string(name) + "/" + sz + "_median", floor + "_median",
-                 "fill-rate floor");
+        for (auto [v, name] : views) {
+            p.ms("render " + std::string(name) + " " + sz + " whole", "render/" + std::string(name) + "/" + sz + "_median",
+                 floor + "_median", "fill-rate floor");
+            p.ms("render " + std::string(name) + " " + sz + " cached", "cached/" + std::string(name) + "/" + sz + "_median",
+                 floor + "_median", "fill-rate floor");
+        }
     }
     p.us("hit test per event", "hit_median", "bounds_median", "bounds-only test");
     p.us("hover test per move", "hover_median", "hit_median", "hit test");

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 
 namespace rt {
 
@@ -72,11 +75,44 @@ Rect inflate(const Rect& r, double by) {
     return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by};
 }
 
+// One thing drawn, as the frame cache compares it between frames: the same thing drawn the same
+// way paints the same pixels, all of them inside `dev`.
+struct Op {
+    enum Kind { Shape, Glow, Text, Lines } kind;
+    const void* clip;
+    const void* item;
+    Matrix m;
+    double alpha, scale;
+    uint64_t extra;  // what else decides the pixels: glow, text style, drawn lines
+    std::string text;
+    Rect dev;
+    bool same(const Op& o) const {
+        return kind == o.kind && clip == o.clip && item == o.item && m.a == o.m.a && m.b == o.m.b && m.c == o.m.c &&
+               m.d == o.m.d && m.tx == o.m.tx && m.ty == o.m.ty && alpha == o.alpha && scale == o.scale &&
+               extra == o.extra && text == o.text;
+    }
+};
+
+uint64_t mix(uint64_t h, double v) {
+    uint64_t bits;
+    static_assert(sizeof bits == sizeof v);
+    std::memcpy(&bits, &v, sizeof bits);
+    return (h ^ bits) * 1099511628211ull;
+}
+
 struct Walk {
     Raster& out;
     TextPainter* text;
     RenderStats stats;
     double W, H;
+    // Only what touches this device rectangle is drawn (all of the raster by default).
+    Rect view{0, 0, W, H};
+    // When set, the walk notes what it would draw instead of drawing it.
+    std::vector<Op>* record = nullptr;
+
+    bool seen(const Rect& r) const {
+        return r.x <= view.x + view.w && r.y <= view.y + view.h && r.x + r.w >= view.x && r.y + r.h >= view.y;
+    }
 
     // Content strokes are scaled with the area stretch; thinner than a pixel becomes a
     // pixel-wide line that is fainter, which reads the same and does not flicker.
@@ -96,7 +132,13 @@ struct Walk {
         alpha *= s.alpha;
         if (!(alpha > 0) || (!s.fill.on && !s.stroke.on)) return;
         Rect b = shapeBounds(s);
-        if (b.w < 0 || !touches(inflate(m.apply(b), 2), W, H)) return;
+        if (b.w < 0) return;
+        Rect dev = inflate(m.apply(b), 2);
+        if (!touches(dev, W, H) || !seen(dev)) return;
+        if (record) {
+            record->push_back({Op::Shape, clipNow, &s, m, alpha, scale, 0, {}, dev});
+            return;
+        }
         std::vector<Outline> lines = flatten(s, m);
         if (s.fill.on && s.kind != ShapeKind::Line) {
             Contours fills;
@@ -125,6 +167,16 @@ struct Walk {
         int x1 = std::min(out.width(), int(std::ceil(dev.x + dev.w + ex)));
         int y1 = std::min(out.height(), int(std::ceil(dev.y + dev.h + ey)));
         if (x1 <= x0 || y1 <= y0) return;
+        Rect area{double(x0), double(y0), double(x1 - x0), double(y1 - y0)};
+        if (!seen(area)) return;
+        if (record) {
+            uint64_t h = 1469598103934665603ull;
+            for (double v : {double(g.color), g.alpha, g.blurX, g.blurY, g.strength, double(g.quality), dev.x, dev.y,
+                             dev.w, dev.h})
+                h = mix(h, v);
+            record->push_back({Op::Glow, clipNow, &g, m, alpha, 0, h, {}, area});
+            return;
+        }
         int mw = x1 - x0, mh = y1 - y0;
         std::vector<uint8_t> mask(size_t(mw) * size_t(mh));
         double strength = std::max(0.0, g.strength);
@@ -161,15 +213,39 @@ struct Walk {
             if (!touches(inflate(dev, margin), W, H)) return;
         }
         ++stats.clips;
+        clipNow = &c;
 
         if (!drawsNothing)
             for (auto& g : c.filters()) glow(g, dev, m, alpha);
 
         if (TextField* t = c.asText()) {
-            if (text) text->draw(out, *t, m, alpha), ++stats.texts;
+            if (!text) return;
+            // Text stays inside its box.
+            Rect box = inflate(m.apply(Rect{0, 0, t->style.w, t->style.h}), 2);
+            if (!seen(box)) return;
+            if (record) {
+                const TextDef& st = t->style;
+                uint64_t h = 1469598103934665603ull;
+                for (double v : {st.w, st.h, st.size, double(st.align), double(st.bold),
+                                 double(uint32_t(st.color.r) << 24 | st.color.g << 16 | st.color.b << 8 | st.color.a)})
+                    h = mix(h, v);
+                record->push_back({Op::Text, &c, nullptr, m, alpha, 0, h, t->text(), box});
+                return;
+            }
+            text->draw(out, *t, m, alpha), ++stats.texts;
             return;
         }
 
+        if (record && !c.lines().empty()) {
+            uint64_t h = 1469598103934665603ull;
+            for (auto& l : c.lines()) {
+                h = mix(mix(h, l.width), double(uint32_t(l.color.r) << 24 | l.color.g << 16 | l.color.b << 8 | l.color.a));
+                for (auto& p : l.points) h = mix(mix(h, p.x), p.y);
+            }
+            double margin = 2 + 4 * stretch(m);
+            record->push_back({Op::Lines, &c, nullptr, m, alpha, scale, h, {}, inflate(dev, margin)});
+        }
+        if (!record)
         for (auto& l : c.lines()) {
             Outline o{{}, false};
             for (auto& p : l.points) o.pts.push_back(m.apply(p));
@@ -178,11 +254,47 @@ struct Walk {
             stroke({o}, p, l.width, scale, alpha);
         }
         for (auto& item : c.displayList()) {
-            if (item.shape) shape(*item.shape, m, alpha, scale);
+            if (item.shape) clipNow = &c, shape(*item.shape, m, alpha, scale);
             else if (item.child) clip(*item.child, m, alpha);
         }
     }
+    const Clip* clipNow = nullptr;
 };
+
+// Where two frames' lists of what is drawn differ: what came, went or changed, and what moved
+// over or under the rest (an unchanged thing whose order against the others changed).
+Rect damage(const std::vector<Op>& before, const std::vector<Op>& now) {
+    struct KeyHash {
+        size_t operator()(const std::pair<const void*, const void*>& k) const {
+            return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
+        }
+    };
+    std::unordered_map<std::pair<const void*, const void*>, size_t, KeyHash> at;
+    at.reserve(before.size());
+    for (size_t i = 0; i < before.size(); ++i) at.emplace(std::pair{before[i].clip, before[i].item}, i);
+    std::vector<bool> kept(before.size(), false);
+    Rect d;
+    auto add = [&](const Rect& r) { d = d.empty() ? r : d.united(r); };
+    size_t highest = 0;
+    bool any = false;
+    for (auto& op : now) {
+        auto it = at.find({op.clip, op.item});
+        if (it == at.end() || kept[it->second]) {
+            add(op.dev);
+            continue;
+        }
+        size_t i = it->second;
+        kept[i] = true;
+        if (!op.same(before[i]) || (any && i < highest)) {
+            add(op.dev), add(before[i].dev);
+            continue;
+        }
+        highest = std::max(highest, i), any = true;
+    }
+    for (size_t i = 0; i < before.size(); ++i)
+        if (!kept[i]) add(before[i].dev);
+    return d;
+}
 
 }  // namespace
 
@@ -216,6 +328,55 @@ std::vector<std::vector<Point>> strokeContours(const std::vector<Point>& line, b
         join(out, p[i], dir((i + segs - 1) % segs), dir(i), hw);
     if (!closed) disc(out, p.front(), hw), disc(out, p.back(), hw);
     return out;
+}
+
+struct FrameCache::State {
+    std::vector<Op> ops, scratch;
+    const Raster* raster = nullptr;
+    int w = 0, h = 0;
+    Matrix m;
+    Color background;
+    TextPainter* text = nullptr;
+    bool valid = false;
+};
+
+FrameCache::FrameCache() : s_(std::make_unique<State>()) {}
+FrameCache::~FrameCache() = default;
+
+void FrameCache::invalidate() {
+    s_->valid = false;
+}
+
+RenderStats renderStage(const Clip& stage, Raster& out, const Matrix& stageToDevice, TextPainter* text, Color background,
+                        FrameCache& cache) {
+    FrameCache::State& st = *cache.s_;
+    Clip& root = const_cast<Clip&>(stage);
+    Walk rec{out, text, {}, double(out.width()), double(out.height())};
+    st.scratch.clear();
+    rec.record = &st.scratch;
+    rec.clip(root, stageToDevice, 1.0);
+    const Matrix& m = stageToDevice;
+    bool same = st.valid && st.raster == &out && st.w == out.width() && st.h == out.height() && st.m.a == m.a &&
+                st.m.b == m.b && st.m.c == m.c && st.m.d == m.d && st.m.tx == m.tx && st.m.ty == m.ty &&
+                st.background == background && st.text == text;
+    Rect d = same ? damage(st.ops, st.scratch) : Rect{0, 0, double(out.width()), double(out.height())};
+    std::swap(st.ops, st.scratch);
+    st.valid = true, st.raster = &out, st.w = out.width(), st.h = out.height(), st.m = m, st.background = background;
+    st.text = text;
+    int x0 = std::max(0, int(std::floor(d.x))), y0 = std::max(0, int(std::floor(d.y)));
+    int x1 = std::min(out.width(), int(std::ceil(d.x + d.w))), y1 = std::min(out.height(), int(std::ceil(d.y + d.h)));
+    if (d.empty() || x1 <= x0 || y1 <= y0) {
+        cache.changed = {};
+        return {};
+    }
+    cache.changed = {double(x0), double(y0), double(x1 - x0), double(y1 - y0)};
+    out.setClip(x0, y0, x1, y1);
+    out.clearClip(background);
+    Walk walk{out, text, {}, double(out.width()), double(out.height())};
+    walk.view = cache.changed;
+    walk.clip(root, stageToDevice, 1.0);
+    out.resetClip();
+    return walk.stats;
 }
 
 RenderStats renderStage(const Clip& stage, Raster& out, const Matrix& stageToDevice, TextPainter* text,
