@@ -2,7 +2,7 @@
 # Installs the Debian packages the game needs, only those that are missing.
 set -euo pipefail
 packages=(cmake g++ make pkgconf libgtest-dev libbenchmark-dev libsdl2-dev libsdl2-ttf-dev
-          libsdl2-mixer-dev libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core xvfb xauth)
+          libsdl2-mixer-dev libsdl2-image-dev nlohmann-json3-dev zlib1g-dev fonts-dejavu-core xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
