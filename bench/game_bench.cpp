@@ -131,6 +131,15 @@ void pressSpot(Game& g, int k) {
     g.rt().afterHandler();
 }
 
+void pressBack(Game& g) {
+    rt::Clip* back = g.scene()->child("back_btn");
+    if (!back) return;
+    rt::Event e{rt::EventType::PointerDown};
+    e.target = e.currentTarget = back;
+    back->dispatch(e);
+    g.rt().afterHandler();
+}
+
 // Thirty items in the inventory and a close-up panel slid open.
 void fillInventoryAndOpenPanel(Game& g) {
     auto* m = rt::as<game::Mainclass>(g.root());
@@ -326,12 +335,7 @@ void tickRoom(benchmark::State& st) {
         add(100);
         pressSpot(g, deepestSpot(level));
         add(60);
-        if (rt::Clip* back = g.scene()->child("back_btn")) {
-            rt::Event e{rt::EventType::PointerDown};
-            e.target = e.currentTarget = back;
-            back->dispatch(e);
-            g.rt().afterHandler();
-        }
+        pressBack(g);
         add(40);
     }
     std::sort(all.begin(), all.end());
@@ -675,12 +679,7 @@ int checkCache() {
         for (int k = 1; row && k <= row->spots; ++k) {
             pressSpot(g, k);
             for (int t = 0; t < 30; ++t) g.rt().tick(), compare(n + " zoom " + std::to_string(k) + " tick " + std::to_string(t));
-            if (rt::Clip* back = g.scene()->child("back_btn")) {
-                rt::Event e{rt::EventType::PointerDown};
-                e.target = e.currentTarget = back;
-                back->dispatch(e);
-                g.rt().afterHandler();
-            }
+            pressBack(g);
             for (int t = 0; t < 16; ++t) g.rt().tick(), compare(n + " back " + std::to_string(k) + " tick " + std::to_string(t));
         }
     }

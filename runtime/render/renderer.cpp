@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace rt {
 
@@ -86,6 +87,7 @@ struct Op {
     uint64_t extra;  // what else decides the pixels: glow, text style, drawn lines
     std::string text;
     Rect dev;
+    Rect solid{};  // whole pixels it paints in one opaque colour, whatever lies under them
     bool same(const Op& o) const {
         return kind == o.kind && clip == o.clip && item == o.item && m.a == o.m.a && m.b == o.m.b && m.c == o.m.c &&
                m.d == o.m.d && m.tx == o.m.tx && m.ty == o.m.ty && alpha == o.alpha && scale == o.scale &&
@@ -100,6 +102,58 @@ uint64_t mix(uint64_t h, double v) {
     return (h ^ bits) * 1099511628211ull;
 }
 
+using OpKey = std::pair<const void*, const void*>;
+struct OpKeyHash {
+    size_t operator()(const OpKey& k) const {
+        return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
+    }
+};
+using OpSet = std::unordered_set<OpKey, OpKeyHash>;
+
+// An opaque rectangle, upright on the device, filled in opaque colours (one, or a gradient
+// between two) with nothing faded: the pixels wholly inside it come out in its colours alone.
+Rect solidInterior(const ShapeDef& s, const Matrix& m, double alpha) {
+    bool opaque = s.fill.color.a == 255 && (!s.fill.gradient || s.fill.color2.a == 255);
+    if (s.kind != ShapeKind::Rect || !s.fill.on || !opaque || alpha != 1) return {};
+    if (m.b != 0 || m.c != 0) return {};
+    Rect d = m.apply(Rect{s.x, s.y, s.w, s.h});
+    double x0 = std::ceil(d.x), y0 = std::ceil(d.y), x1 = std::floor(d.x + d.w), y1 = std::floor(d.y + d.h);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool inside(const Rect& r, const Rect& in) {
+    return r.x >= in.x && r.y >= in.y && r.x + r.w <= in.x + in.w && r.y + r.h <= in.y + in.h;
+}
+
+// What a later opaque rectangle paints over entirely: drawing it changes no pixel.
+OpSet coveredOps(const std::vector<Op>& ops) {
+    OpSet out;
+    std::vector<Rect> covers;  // the largest opaque interiors above, a few
+    for (size_t i = ops.size(); i-- > 0;) {
+        const Op& op = ops[i];
+        bool hidden = false;
+        for (auto& c : covers)
+            if (inside(op.dev, c)) {
+                hidden = true;
+                break;
+            }
+        if (hidden) {
+            out.insert({op.clip, op.item});
+            continue;
+        }
+        if (op.solid.empty()) continue;
+        if (covers.size() < 8) {
+            covers.push_back(op.solid);
+        } else {
+            auto small = std::min_element(covers.begin(), covers.end(),
+                                          [](const Rect& a, const Rect& b) { return a.w * a.h < b.w * b.h; });
+            if (small->w * small->h < op.solid.w * op.solid.h) *small = op.solid;
+        }
+    }
+    return out;
+}
+
 struct Walk {
     Raster& out;
     TextPainter* text;
@@ -109,6 +163,9 @@ struct Walk {
     Rect view{0, 0, W, H};
     // When set, the walk notes what it would draw instead of drawing it.
     std::vector<Op>* record = nullptr;
+    // What not to draw, since something opaque covers it.
+    const OpSet* covered = nullptr;
+    bool hidden(const void* item) const { return covered && covered->count({clipNow, item}); }
 
     bool seen(const Rect& r) const {
         return r.x <= view.x + view.w && r.y <= view.y + view.h && r.x + r.w >= view.x && r.y + r.h >= view.y;
@@ -136,9 +193,10 @@ struct Walk {
         Rect dev = inflate(m.apply(b), 2);
         if (!touches(dev, W, H) || !seen(dev)) return;
         if (record) {
-            record->push_back({Op::Shape, clipNow, &s, m, alpha, scale, 0, {}, dev});
+            record->push_back({Op::Shape, clipNow, &s, m, alpha, scale, 0, {}, dev, solidInterior(s, m, alpha)});
             return;
         }
+        if (hidden(&s)) return;
         std::vector<Outline> lines = flatten(s, m);
         if (s.fill.on && s.kind != ShapeKind::Line) {
             Contours fills;
@@ -177,6 +235,7 @@ struct Walk {
             record->push_back({Op::Glow, clipNow, &g, m, alpha, 0, h, {}, area});
             return;
         }
+        if (hidden(&g)) return;
         int mw = x1 - x0, mh = y1 - y0;
         std::vector<uint8_t> mask(size_t(mw) * size_t(mh));
         double strength = std::max(0.0, g.strength);
@@ -232,6 +291,7 @@ struct Walk {
                 record->push_back({Op::Text, &c, nullptr, m, alpha, 0, h, t->text(), box});
                 return;
             }
+            if (hidden(nullptr)) return;
             text->draw(out, *t, m, alpha), ++stats.texts;
             return;
         }
@@ -245,7 +305,7 @@ struct Walk {
             double margin = 2 + 4 * stretch(m);
             record->push_back({Op::Lines, &c, nullptr, m, alpha, scale, h, {}, inflate(dev, margin)});
         }
-        if (!record)
+        if (!record && !hidden(nullptr))
         for (auto& l : c.lines()) {
             Outline o{{}, false};
             for (auto& p : l.points) o.pts.push_back(m.apply(p));
@@ -372,8 +432,10 @@ RenderStats renderStage(const Clip& stage, Raster& out, const Matrix& stageToDev
     cache.changed = {double(x0), double(y0), double(x1 - x0), double(y1 - y0)};
     out.setClip(x0, y0, x1, y1);
     out.clearClip(background);
+    OpSet covered = coveredOps(st.ops);
     Walk walk{out, text, {}, double(out.width()), double(out.height())};
     walk.view = cache.changed;
+    walk.covered = &covered;
     walk.clip(root, stageToDevice, 1.0);
     out.resetClip();
     return walk.stats;
@@ -381,10 +443,17 @@ RenderStats renderStage(const Clip& stage, Raster& out, const Matrix& stageToDev
 
 RenderStats renderStage(const Clip& stage, Raster& out, const Matrix& stageToDevice, TextPainter* text,
                         Color background) {
+    // The walk only reads the tree; asText() and displayList() hand out non-const pointers.
+    Clip& root = const_cast<Clip&>(stage);
+    std::vector<Op> ops;
+    Walk rec{out, text, {}, double(out.width()), double(out.height())};
+    rec.record = &ops;
+    rec.clip(root, stageToDevice, 1.0);
+    OpSet covered = coveredOps(ops);
     out.clear(background);
     Walk walk{out, text, {}, double(out.width()), double(out.height())};
-    // The walk only reads the tree; asText() and displayList() hand out non-const pointers.
-    walk.clip(const_cast<Clip&>(stage), stageToDevice, 1.0);
+    walk.covered = &covered;
+    walk.clip(root, stageToDevice, 1.0);
     return walk.stats;
 }
 

@@ -1,5 +1,6 @@
-// Frames drawn through a frame cache redraw only where something changed, and come out pixel
-// for pixel as a whole frame drawn afresh.
+// Drawing less for the same pixels: frames drawn through a frame cache redraw only where
+// something changed, and what an opaque rectangle covers is skipped; either way every pixel
+// comes out as a whole frame drawn afresh would have it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -81,5 +82,34 @@ INSTANTIATE_TEST_SUITE_P(
                    a->lineTo(50, 30);
                }}),
     ByName{});
+
+}  // namespace
+
+namespace {
+
+using namespace handmade;
+
+class CoverTest : public RuntimeTest {};
+
+// What an opaque upright rectangle covers entirely is not drawn; a faded or turned cover, or a
+// shape reaching out from under it, is drawn as usual.
+TEST_F(CoverTest, ShapesWhollyUnderAnOpaqueRectangleAreNotDrawn) {
+    content.symbol("small").elements.push_back(tinted(ellipse(0, 0, 20, 20), 20, 20, 200));
+    content.symbol("cover").elements.push_back(tinted(box(0, 0, 100, 100), 90, 90, 90));
+    add("small", "under1", nullptr, 20, 20);
+    add("small", "under2", nullptr, 50, 40);
+    add("small", "sticksOut", nullptr, 95, 50);
+    rt::Clip* cover = add("cover", "cover", nullptr, 10, 10);
+    auto draw = [&] {
+        rt::Raster r(200, 140);
+        return rt::renderStage(rt().stage(), r, {}, nullptr, {255, 255, 255, 255}).shapes;
+    };
+    EXPECT_EQ(draw(), 2);  // the cover and the one reaching out
+    cover->setAlpha(0.99);
+    EXPECT_EQ(draw(), 4);
+    cover->setAlpha(1);
+    cover->setRotation(1);
+    EXPECT_EQ(draw(), 4);
+}
 
 }  // namespace
