@@ -709,10 +709,13 @@ int main(int argc, char** argv) {
     const std::pair<int, int> sizes[] = {{1400, 800}, {2800, 1600}};
     const std::pair<View, const char*> views[] = {
         {View::Rest, "rest"}, {View::Zoomed, "zoomed"}, {View::Tween, "tween"}, {View::PlayPage, "playpage"}};
-    for (auto [w, h] : sizes) {
+    for (auto& size : sizes) {
+        int w = size.first, h = size.second;  // named copies: Clang 14 cannot capture structured bindings
         std::string sz = std::to_string(w) + "x" + std::to_string(h);
         reg("floor/" + sz, [w, h](benchmark::State& st) { fillFloor(st, w, h); });
-        for (auto [v, name] : views) {
+        for (auto& view : views) {
+            View v = view.first;
+            const char* name = view.second;
             reg("render/" + std::string(name) + "/" + sz, [v, w, h](benchmark::State& st) { renderView(st, v, w, h); });
             reg("cached/" + std::string(name) + "/" + sz, [v, w, h](benchmark::State& st) { renderCachedView(st, v, w, h); });
         }

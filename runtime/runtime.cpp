@@ -185,7 +185,8 @@ void Runtime::runTimers() {
     for (auto& t : timers_)
         if (t.due <= now_ + 1e-9 && t.seq < limit) due.push_back({{t.due, t.seq}, t.id});
     std::sort(due.begin(), due.end());
-    for (auto& [key, id] : due) {
+    for (auto& entry : due) {
+        TimerId id = entry.second;  // a named copy: Clang 14 cannot capture a structured binding
         auto it = std::find_if(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; });
         if (it == timers_.end()) continue;  // cancelled by an earlier one
         Timer t = std::move(*it);
