@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace rt {
 
@@ -24,8 +25,29 @@ inline uint32_t over(uint32_t dst, uint32_t src, uint32_t ia) {
     return 0xFF000000u | rb | g;
 }
 
+// Four pixels at a time, each lane the same arithmetic as over(), so the pixels come out the
+// same; the compilers' vector extension, since -O2 leaves these loops scalar.
+using Px4 = uint32_t __attribute__((vector_size(16)));
+
 void overRun(uint32_t* p, int n, uint32_t src, uint32_t ia) {
-    for (int i = 0; i < n; ++i) p[i] = over(p[i], src, ia);
+    uint32_t inv = 256 - ia;
+    uint32_t srb = (src & 0xFF00FFu) * ia + 0x800080u, sg = (src & 0xFF00u) * ia + 0x8000u;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Px4 d;
+        std::memcpy(&d, p + i, sizeof d);
+        Px4 rb = ((d & 0xFF00FFu) * inv + srb) >> 8 & 0xFF00FFu;
+        Px4 g = ((d & 0xFF00u) * inv + sg) >> 8 & 0xFF00u;
+        d = rb | g | 0xFF000000u;
+        std::memcpy(p + i, &d, sizeof d);
+    }
+    for (; i < n; ++i) p[i] = over(p[i], src, ia);
+}
+
+void fillRun(uint32_t* p, uint32_t* end, uint32_t v) {
+    Px4 q = Px4{} + v;
+    for (; end - p >= 4; p += 4) std::memcpy(p, &q, sizeof q);
+    for (; p < end; ++p) *p = v;
 }
 
 }  // namespace
@@ -230,7 +252,7 @@ void Raster::fill(const std::vector<std::vector<Point>>& contours, const Paint& 
             if (c > 0 && from < to) {
                 if (!grad) {
                     uint32_t ia = uint32_t(c * solidK + 0.5f);
-                    if (ia >= 256) std::fill(line + from, line + to, solid);
+                    if (ia >= 256) fillRun(line + from, line + to, solid);
                     else if (ia > 0) overRun(line + from, to - from, solid, ia);
                 } else {
                     float k = c * gradK;
@@ -261,7 +283,7 @@ void Raster::fill(const std::vector<std::vector<Point>>& contours, const Paint& 
                         }
                         uint32_t src = ramp_[size_t(idx)];
                         uint32_t ia = uint32_t(float(src >> 24) * k + 0.5f);
-                        if (ia >= 256) std::fill(line + i, line + end, src | 0xFF000000u);
+                        if (ia >= 256) fillRun(line + i, line + end, src | 0xFF000000u);
                         else if (ia > 0) overRun(line + i, end - i, src, ia);
                         i = end;
                     }

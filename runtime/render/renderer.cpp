@@ -324,21 +324,29 @@ struct Walk {
 // Where two frames' lists of what is drawn differ: what came, went or changed, and what moved
 // over or under the rest (an unchanged thing whose order against the others changed).
 Rect damage(const std::vector<Op>& before, const std::vector<Op>& now) {
-    struct KeyHash {
-        size_t operator()(const std::pair<const void*, const void*>& k) const {
-            return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
-        }
-    };
-    std::unordered_map<std::pair<const void*, const void*>, size_t, KeyHash> at;
-    at.reserve(before.size());
-    for (size_t i = 0; i < before.size(); ++i) at.emplace(std::pair{before[i].clip, before[i].item}, i);
-    std::vector<bool> kept(before.size(), false);
     Rect d;
     auto add = [&](const Rect& r) { d = d.empty() ? r : d.united(r); };
+    auto key = [](const Op& o) { return OpKey{o.clip, o.item}; };
+    // Most frames change a few things in place: the common start and end of the two lists pair
+    // up by position (a thing has one place in a list, so it cannot also be in the middle).
+    size_t nb = before.size(), nn = now.size(), head = 0, tail = 0;
+    while (head < nb && head < nn && key(before[head]) == key(now[head])) ++head;
+    while (tail < nb - head && tail < nn - head && key(before[nb - 1 - tail]) == key(now[nn - 1 - tail])) ++tail;
+    auto pair = [&](const Op& was, const Op& is) {
+        if (!is.same(was)) add(was.dev), add(is.dev);
+    };
+    for (size_t i = 0; i < head; ++i) pair(before[i], now[i]);
+    for (size_t i = 0; i < tail; ++i) pair(before[nb - 1 - i], now[nn - 1 - i]);
+    // The middle, by key.
+    std::unordered_map<OpKey, size_t, OpKeyHash> at;
+    at.reserve(nb - head - tail);
+    for (size_t i = head; i < nb - tail; ++i) at.emplace(key(before[i]), i);
+    std::vector<bool> kept(nb, false);
     size_t highest = 0;
     bool any = false;
-    for (auto& op : now) {
-        auto it = at.find({op.clip, op.item});
+    for (size_t j = head; j < nn - tail; ++j) {
+        const Op& op = now[j];
+        auto it = at.find(key(op));
         if (it == at.end() || kept[it->second]) {
             add(op.dev);
             continue;
@@ -351,7 +359,7 @@ Rect damage(const std::vector<Op>& before, const std::vector<Op>& now) {
         }
         highest = std::max(highest, i), any = true;
     }
-    for (size_t i = 0; i < before.size(); ++i)
+    for (size_t i = head; i < nb - tail; ++i)
         if (!kept[i]) add(before[i].dev);
     return d;
 }
