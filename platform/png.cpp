@@ -2,10 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -19,15 +23,97 @@ int channelDelta(uint32_t p, uint32_t q) {
 
 }  // namespace
 
+// Written for speed (a screenshot is on the way to the first frame): each row filtered by its
+// left neighbour, which turns the flat areas of the drawings into runs of zeros, and bands of
+// rows deflated at the fastest level on threads of their own, joined into one stream (each
+// band but the last ends on a byte boundary). RGBA, 8 bits a channel, so any raster reads back
+// exactly.
 bool savePng(const rt::Raster& image, const std::string& path) {
-    if (image.width() <= 0 || image.height() <= 0) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.pixels()), image.width(),
-                                                        image.height(), 32, image.width() * 4,
-                                                        SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return false;
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
+    const int w = image.width(), h = image.height();
+    if (w <= 0 || h <= 0) return false;
+    const size_t rowBytes = size_t(w) * 4 + 1;
+    const int bands = std::clamp(h / 64, 1, 4);
+    struct Band {
+        std::vector<uint8_t> out;
+        uLong adler = 1;
+        size_t rawLen = 0;
+        bool ok = false;
+    };
+    std::vector<Band> band(static_cast<size_t>(bands));
+    auto work = [&](int k) {
+        Band& b = band[size_t(k)];
+        int y0 = h * k / bands, y1 = h * (k + 1) / bands;
+        z_stream z{};
+        if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+        b.rawLen = rowBytes * size_t(y1 - y0);
+        b.out.resize(deflateBound(&z, uLong(b.rawLen)) + 16);
+        z.next_out = b.out.data();
+        z.avail_out = uInt(b.out.size());
+        std::vector<uint8_t> row(rowBytes);
+        bool ok = true;
+        for (int y = y0; y < y1 && ok; ++y) {
+            const uint32_t* p = image.pixels() + size_t(y) * size_t(w);
+            row[0] = 1;  // Sub
+            uint32_t left = 0;
+            for (int x = 0; x < w; ++x) {
+                uint32_t v = p[x];
+                uint8_t* o = &row[1 + size_t(x) * 4];
+                o[0] = uint8_t((v >> 16) - (left >> 16));
+                o[1] = uint8_t((v >> 8) - (left >> 8));
+                o[2] = uint8_t(v - left);
+                o[3] = uint8_t((v >> 24) - (left >> 24));
+                left = v;
+            }
+            b.adler = adler32(b.adler, row.data(), uInt(rowBytes));
+            z.next_in = row.data();
+            z.avail_in = uInt(rowBytes);
+            int flush = y + 1 < y1 ? Z_NO_FLUSH : k + 1 == bands ? Z_FINISH : Z_SYNC_FLUSH;
+            ok = deflate(&z, flush) != Z_STREAM_ERROR && z.avail_in == 0;
+        }
+        b.out.resize(z.total_out);
+        deflateEnd(&z);
+        b.ok = ok;
+    };
+    std::vector<std::thread> threads;
+    for (int k = 1; k < bands; ++k) threads.emplace_back(work, k);
+    work(0);
+    for (auto& t : threads) t.join();
+
+    std::vector<uint8_t> idat{0x78, 0x01};  // zlib header: deflate, 32 KiB window, fastest
+    uLong adler = 1;
+    for (auto& b : band) {
+        if (!b.ok) return false;
+        idat.insert(idat.end(), b.out.begin(), b.out.end());
+        adler = adler32_combine(adler, b.adler, z_off_t(b.rawLen));
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) idat.push_back(uint8_t(adler >> shift));
+    size_t idatLen = idat.size();
+    bool ok = true;
+
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    auto be32 = [](uint8_t* o, uint32_t v) { o[0] = uint8_t(v >> 24), o[1] = uint8_t(v >> 16), o[2] = uint8_t(v >> 8), o[3] = uint8_t(v); };
+    auto chunk = [&](const char* type, const uint8_t* data, size_t len) {
+        uint8_t head[8];
+        be32(head, uint32_t(len));
+        std::memcpy(head + 4, type, 4);
+        uLong crc = crc32(0, head + 4, 4);
+        if (len) crc = crc32(crc, data, uInt(len));
+        uint8_t tail[4];
+        be32(tail, uint32_t(crc));
+        ok = ok && std::fwrite(head, 1, 8, f) == 8 && (len == 0 || std::fwrite(data, 1, len, f) == len) &&
+             std::fwrite(tail, 1, 4, f) == 4;
+    };
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    ok = std::fwrite(signature, 1, 8, f) == 8;
+    uint8_t ihdr[13] = {};
+    be32(ihdr, uint32_t(w)), be32(ihdr + 4, uint32_t(h));
+    ihdr[8] = 8, ihdr[9] = 6;  // 8 bits, RGBA; deflate, adaptive filters, no interlace
+    chunk("IHDR", ihdr, sizeof ihdr);
+    chunk("IDAT", idat.data(), idatLen);
+    static const uint8_t none[1] = {0};
+    chunk("IEND", none, 0);
+    return std::fclose(f) == 0 && ok;
 }
 
 std::optional<rt::Raster> loadPng(const std::string& path) {

@@ -25,6 +25,10 @@ struct SdlApp::Window {
     int texW = 0, texH = 0;
     int winW = 1, winH = 1;  // window size in SDL's coordinates, which the mouse uses
     rt::Raster raster{0, 0};
+    // The stage alone, kept between frames so that a frame redraws only what changed; the ads,
+    // when there are any, go over a copy of it in `raster`.
+    rt::Raster stage{0, 0};
+    rt::FrameCache cache;
 };
 
 void SdlApp::Options::readSettings(const std::map<std::string, std::string>& values) {
@@ -110,6 +114,8 @@ void SdlApp::resize() {
     if (win_->texture) SDL_DestroyTexture(win_->texture), win_->texture = nullptr;
     win_->texW = pw, win_->texH = ph;
     win_->raster.resize(pw, ph);
+    win_->stage.resize(pw, ph);
+    win_->cache.invalidate();  // a new texture holds nothing yet
     if (pw > 0 && ph > 0)
         win_->texture = SDL_CreateTexture(win_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
     if (!win_->texture && pw > 0 && ph > 0)
@@ -127,10 +133,18 @@ void SdlApp::render() {
     if (!win_->texture || win_->texW <= 0 || win_->texH <= 0) return rt_.clearDirty();
     const double sx = win_->texW / rt_.settings().width, sy = win_->texH / rt_.settings().height;
     const rt::Matrix toDevice{sx, 0, 0, sy, 0, 0};
-    rt::renderStage(rt_.stage(), win_->raster, toDevice, &text_, rt_.settings().background);
-    if (opt_.ads) opt_.ads->draw(win_->raster, toDevice, &text_);
+    rt::renderStage(rt_.stage(), win_->stage, toDevice, &text_, rt_.settings().background, win_->cache);
     rt_.clearDirty();
-    SDL_UpdateTexture(win_->texture, nullptr, win_->raster.pixels(), win_->texW * 4);
+    if (opt_.ads) {
+        std::copy(win_->stage.pixels(), win_->stage.pixels() + size_t(win_->texW) * size_t(win_->texH), win_->raster.pixels());
+        opt_.ads->draw(win_->raster, toDevice, &text_);
+        SDL_UpdateTexture(win_->texture, nullptr, win_->raster.pixels(), win_->texW * 4);
+    } else if (const rt::Rect& c = win_->cache.changed; !c.empty()) {
+        // Only the region the frame redrew goes to the texture.
+        SDL_Rect r{int(c.x), int(c.y), int(c.w), int(c.h)};
+        SDL_UpdateTexture(win_->texture, &r, win_->stage.pixels() + size_t(r.y) * size_t(win_->texW) + size_t(r.x),
+                          win_->texW * 4);
+    }
     SDL_RenderClear(win_->renderer);
     SDL_RenderCopy(win_->renderer, win_->texture, nullptr, nullptr);
     SDL_RenderPresent(win_->renderer);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "runtime/geometry.h"
 #include "runtime/runtime.h"
 
 namespace rt {
@@ -64,7 +65,9 @@ void Clip::attach(ClipPtr c, size_t index, Slot slot) {
     index = std::min(index, children_.size());
     children_.insert(children_.begin() + long(index), c);
     slots_.insert(slots_.begin() + long(index), slot);
+    c->updateActive();  // the runtime sets up new clips' fields directly; still without a parent here
     c->parent_ = this;
+    addActive(c->activeCount_);
     markDirty();
     if (onStage_ && !c->onStage_) c->setOnStage(true);
 }
@@ -85,6 +88,7 @@ void Clip::detach(Clip* c) {
         children_.erase(children_.begin() + long(i));
         slots_.erase(slots_.begin() + long(i));
         c->parent_ = nullptr;
+        addActive(-c->activeCount_);
         markDirty();
         return;
     }
@@ -119,7 +123,21 @@ void Clip::setOnStage(bool on) {
     }
 }
 
+void Clip::updateActive() {
+    bool now = (playing_ && totalFrames() > 1) || hasEventListener(EventType::EnterFrame);
+    if (now != active_) active_ = now, addActive(now ? 1 : -1);
+}
+
+void Clip::addActive(int delta) {
+    if (delta == 0) return;
+    for (Clip* c = this; c; c = c->parent_) c->activeCount_ += delta;
+    if (rt_) rt_->activityChanged();
+}
+
 void Clip::markDirty() {
+    // A clip's bounds hold only while its parent's do (computing one computes the other), so
+    // the walk up stops at the first clip that already lost them.
+    for (Clip* c = this; c && c->boundsValid_; c = c->parent_) c->boundsValid_ = false;
     if (rt_) rt_->setDirty();
 }
 
@@ -153,11 +171,13 @@ int Clip::frameOf(const std::string& label) const {
 
 void Clip::gotoAndStop(int f) {
     playing_ = false;
+    updateActive();
     changeFrame(f);
 }
 
 void Clip::gotoAndPlay(int f) {
     playing_ = true;
+    updateActive();
     changeFrame(f);
 }
 
@@ -292,43 +312,8 @@ Matrix Clip::globalMatrix() const {
     return m;
 }
 
-static Rect shapeBounds(const ShapeDef& s) {
-    double pad = s.stroke.on ? s.strokeWidth / 2 : 0;
-    Rect r;
-    switch (s.kind) {
-        case ShapeKind::Rect:
-        case ShapeKind::RoundRect:
-        case ShapeKind::Ellipse:
-            r = {s.x, s.y, s.w, s.h};
-            break;
-        case ShapeKind::Polygon:
-        case ShapeKind::Line: {
-            if (s.points.empty()) return {};
-            double x0 = s.points[0].x, x1 = x0, y0 = s.points[0].y, y1 = y0;
-            for (auto& p : s.points) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-            r = {x0, y0, x1 - x0, y1 - y0};
-            break;
-        }
-        case ShapeKind::Path: {
-            bool first = true;
-            double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-            for (auto& c : s.path) {
-                int n = c.op == 'M' || c.op == 'L' ? 1 : c.op == 'Q' ? 2 : c.op == 'C' ? 3 : 0;
-                for (int k = 0; k < n; ++k) {
-                    double px = c.v[2 * k], py = c.v[2 * k + 1];
-                    if (first) x0 = x1 = px, y0 = y1 = py, first = false;
-                    x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
-                }
-            }
-            if (first) return {};
-            r = {x0, y0, x1 - x0, y1 - y0};
-            break;
-        }
-    }
-    return {r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad};
-}
-
 Rect Clip::ownBounds() const {
+    if (boundsValid_) return bounds_;
     Rect r;
     bool any = false;
     auto add = [&](Rect b) {
@@ -343,15 +328,15 @@ Rect Clip::ownBounds() const {
     forEachShape([&](const ShapeDef& s) { add(shapeBounds(s)); });
     if (auto* t = const_cast<Clip*>(this)->asText()) add({0, 0, t->style.w, t->style.h});
     for (auto& l : lines_) {
-        ShapeDef s;
-        s.kind = ShapeKind::Line, s.points = l.points, s.stroke.on = true, s.strokeWidth = l.width;
-        add(shapeBounds(s));
+        double pad = strokePad(l.width);
+        for (auto& p : l.points) add({p.x - pad, p.y - pad, 2 * pad, 2 * pad});
     }
     for (auto& c : children_) {
         Rect b = c->ownBounds();
         if (b.w == 0 && b.h == 0 && b.x == 0 && b.y == 0 && c->children_.empty()) continue;
         add(c->matrix().apply(b));
     }
+    bounds_ = r, boundsValid_ = true;
     return r;
 }
 
@@ -386,162 +371,32 @@ bool Clip::hitTestObject(const Clip& other) const {
 
 // --- hit testing by shapes
 
-namespace {
-
-void flattenPath(const std::vector<PathCmd>& path, std::vector<std::vector<Point>>& out) {
-    Point cur, start;
-    for (auto& c : path) {
-        switch (c.op) {
-            case 'M':
-                out.push_back({});
-                cur = start = {c.v[0], c.v[1]};
-                out.back().push_back(cur);
-                break;
-            case 'L':
-                if (out.empty()) out.push_back({cur});
-                cur = {c.v[0], c.v[1]};
-                out.back().push_back(cur);
-                break;
-            case 'Q':
-            case 'C': {
-                if (out.empty()) out.push_back({cur});
-                Point p0 = cur;
-                for (int i = 1; i <= 12; ++i) {
-                    double t = i / 12.0, u = 1 - t;
-                    Point p;
-                    if (c.op == 'Q') {
-                        p = {u * u * p0.x + 2 * u * t * c.v[0] + t * t * c.v[2],
-                             u * u * p0.y + 2 * u * t * c.v[1] + t * t * c.v[3]};
-                    } else {
-                        p = {u * u * u * p0.x + 3 * u * u * t * c.v[0] + 3 * u * t * t * c.v[2] + t * t * t * c.v[4],
-                             u * u * u * p0.y + 3 * u * u * t * c.v[1] + 3 * u * t * t * c.v[3] + t * t * t * c.v[5]};
-                    }
-                    out.back().push_back(p);
-                }
-                cur = out.back().back();
-                break;
-            }
-            case 'Z':
-                cur = start;
-                break;
-        }
-    }
-}
-
-std::vector<std::vector<Point>> outline(const ShapeDef& s) {
-    std::vector<std::vector<Point>> out;
-    switch (s.kind) {
-        case ShapeKind::Rect:
-        case ShapeKind::RoundRect:
-            out.push_back({{s.x, s.y}, {s.x + s.w, s.y}, {s.x + s.w, s.y + s.h}, {s.x, s.y + s.h}});
-            break;
-        case ShapeKind::Ellipse: {
-            std::vector<Point> e;
-            for (int i = 0; i < 48; ++i) {
-                double a = i * 2 * std::numbers::pi / 48;
-                e.push_back({s.x + s.w / 2 + s.w / 2 * std::cos(a), s.y + s.h / 2 + s.h / 2 * std::sin(a)});
-            }
-            out.push_back(std::move(e));
-            break;
-        }
-        case ShapeKind::Polygon:
-        case ShapeKind::Line:
-            out.push_back(s.points);
-            break;
-        case ShapeKind::Path:
-            flattenPath(s.path, out);
-            break;
-    }
-    return out;
-}
-
-int winding(const std::vector<std::vector<Point>>& contours, Point p) {
-    int w = 0;
-    for (auto& c : contours) {
-        size_t n = c.size();
-        for (size_t i = 0; i < n; ++i) {
-            Point a = c[i], b = c[(i + 1) % n];
-            if (a.y <= p.y) {
-                if (b.y > p.y && (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y) > 0) ++w;
-            } else if (b.y <= p.y && (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y) < 0) {
-                --w;
-            }
-        }
-    }
-    return w;
-}
-
-double segDist(Point p, Point a, Point b) {
-    double dx = b.x - a.x, dy = b.y - a.y, len = dx * dx + dy * dy;
-    double t = len > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len, 0.0, 1.0) : 0;
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-bool nearLine(const std::vector<Point>& pts, bool closed, Point p, double half) {
-    size_t n = pts.size();
-    if (n == 1) return std::hypot(p.x - pts[0].x, p.y - pts[0].y) <= half;
-    for (size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i)
-        if (segDist(p, pts[i], pts[(i + 1) % n]) <= half) return true;
-    return false;
-}
-
-}  // namespace
-
-// Signed distance from a rounded rectangle's outline: negative inside.
-static double roundRectDistance(const ShapeDef& s, Point p) {
-    double x0 = std::min(s.x, s.x + s.w), x1 = std::max(s.x, s.x + s.w);
-    double y0 = std::min(s.y, s.y + s.h), y1 = std::max(s.y, s.y + s.h);
-    double r = std::clamp(s.radius, 0.0, std::min(x1 - x0, y1 - y0) / 2);
-    double qx = std::abs(p.x - (x0 + x1) / 2) - ((x1 - x0) / 2 - r);
-    double qy = std::abs(p.y - (y0 + y1) / 2) - ((y1 - y0) / 2 - r);
-    return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
-}
-
-bool shapeHit(const ShapeDef& s, Point local) {
-    // A fully transparent shape still takes touches: invisible hotspots and blockers are drawn so.
-    if (s.kind == ShapeKind::RoundRect && s.radius > 0) {
-        // The cut corners take no touches.
-        double pad = s.stroke.on ? s.strokeWidth / 2 : 0;
-        double d = roundRectDistance(s, local);
-        if (s.fill.on) return d <= pad;
-        return s.stroke.on && std::abs(d) <= pad;
-    }
-    if (s.kind == ShapeKind::Rect || s.kind == ShapeKind::RoundRect) {
-        double pad = s.stroke.on ? s.strokeWidth / 2 : 0;
-        Rect r{s.x - pad, s.y - pad, s.w + 2 * pad, s.h + 2 * pad};
-        if (!r.contains(local)) return false;
-        if (s.fill.on) return true;
-        Rect inner{s.x + pad, s.y + pad, s.w - 2 * pad, s.h - 2 * pad};
-        return !inner.contains(local);
-    }
-    auto contours = outline(s);
-    bool closed = s.kind != ShapeKind::Line;
-    if (s.fill.on && closed && winding(contours, local) != 0) return true;
-    if (s.stroke.on || s.kind == ShapeKind::Line) {
-        double half = std::max(s.strokeWidth / 2, 0.5);
-        for (auto& c : contours)
-            if (nearLine(c, closed, local, half)) return true;
-    }
-    return false;
-}
-
-static bool anyShapeHit(const Clip& c, Point parentLocal) {
-    if (!c.visible() || !c.matrix().invertible()) return false;
-    Point p = c.matrix().inverted().apply(parentLocal);
+bool Clip::hitsOwn(Point local, double scale) const {
     bool hit = false;
-    c.forEachShape([&](const ShapeDef& s) { hit = hit || shapeHit(s, p); });
+    forEachItemFromTop([&](const ShapeDef* s, Clip*) { return hit = s && shapeHit(*s, local, scale); });
     if (hit) return true;
-    if (auto* t = const_cast<Clip&>(c).asText(); t && Rect{0, 0, t->style.w, t->style.h}.contains(p)) return true;
-    for (auto& l : c.lines())
-        if (nearLine(l.points, false, p, std::max(l.width / 2, 0.5))) return true;
-    for (auto& k : c.children())
-        if (anyShapeHit(*k, p)) return true;
+    for (auto& l : lines_)
+        if (nearLine(l.points, false, local, strokePad(l.width, scale))) return true;
+    if (auto* t = const_cast<Clip*>(this)->asText(); t && Rect{0, 0, t->style.w, t->style.h}.contains(local)) return true;
+    return false;
+}
+
+bool Clip::hitsDrawn(Point parentLocal, double scale) const {
+    if (!visible_) return false;
+    Matrix m = matrix();
+    if (!m.invertible()) return false;
+    Point p = m.inverted().apply(parentLocal);
+    if (!ownBounds().contains(p)) return false;
+    scale *= stretch(m);
+    if (hitsOwn(p, scale)) return true;
+    for (auto& k : children_)
+        if (k->hitsDrawn(p, scale)) return true;
     return false;
 }
 
 bool Clip::hitTestPoint(Point stage) const {
     Point parentLocal = parent_ ? parent_->globalToLocal(stage) : stage;
-    return anyShapeHit(*this, parentLocal);
+    return hitsDrawn(parentLocal, parent_ ? stretch(parent_->globalMatrix()) : 1);
 }
 
 Point Clip::mouse() const {
@@ -575,12 +430,14 @@ void Clip::addEventListener(EventType type, Handler h, Clip* owner) {
         if (rt_ && owner != this) rt_->trackOwnedListener(*this, type, l.handler, *owner);
     }
     listeners_.push_back(std::move(l));
+    if (type == EventType::EnterFrame) updateActive();
 }
 
 void Clip::removeEventListener(EventType type, const Handler& h) {
     for (size_t i = 0; i < listeners_.size(); ++i)
         if (listeners_[i].type == type && listeners_[i].handler.same(h)) {
             listeners_.erase(listeners_.begin() + long(i));
+            if (type == EventType::EnterFrame) updateActive();
             return;
         }
 }

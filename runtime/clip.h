@@ -11,6 +11,7 @@
 #include "runtime/content.h"
 #include "runtime/fields.h"
 #include "runtime/geom.h"
+#include "runtime/geometry.h"
 
 namespace rt {
 
@@ -130,8 +131,8 @@ public:
     // Label of the current frame or the nearest earlier one.
     std::optional<std::string> currentLabel() const;
     int frameOf(const std::string& label) const;  // 0 if unknown
-    void stop() { playing_ = false; }
-    void play() { playing_ = true; }
+    void stop() { playing_ = false, updateActive(); }
+    void play() { playing_ = true, updateActive(); }
     void gotoAndStop(int frame);
     void gotoAndPlay(int frame);
     void gotoAndStop(const std::string& label);
@@ -208,9 +209,36 @@ public:
         Clip* child = nullptr;
     };
     std::vector<Item> displayList() const;
+    // The same items from the top down, without a list: f(shape, child) for each, one of them
+    // null, until f returns true. Returns whether it did.
+    template <class F>
+    bool forEachItemFromTop(F&& f) const {
+        size_t k = children_.size();
+        if (symbol_) {
+            int total = totalFrames();
+            for (size_t i = symbol_->elements.size(); i-- > 0;) {
+                auto* s = std::get_if<ShapeDef>(&symbol_->elements[i]);
+                if (!s || !s->span.covers(frame_, total)) continue;
+                for (; k > 0 && slots_[k - 1].depth >= long(i); --k)
+                    if (f(static_cast<const ShapeDef*>(nullptr), children_[k - 1].get())) return true;
+                if (f(s, static_cast<Clip*>(nullptr))) return true;
+            }
+        }
+        for (; k > 0; --k)
+            if (f(static_cast<const ShapeDef*>(nullptr), children_[k - 1].get())) return true;
+        return false;
+    }
+    // The point, in this clip's own coordinates, lies on its own shapes, lines or text box.
+    // `scale` is how much the clip is magnified on the stage.
+    bool hitsOwn(Point local, double scale) const;
+    // The point, in the parent's coordinates, lies on this clip or anything under it (hidden
+    // clips left out).
+    bool hitsDrawn(Point parentLocal, double scale) const;
 
     // Set by the runtime when it builds a clip.
-    void bind(Runtime* rt, const Symbol* sym) { rt_ = rt, symbol_ = sym; }
+    void bind(Runtime* rt, const Symbol* sym) { rt_ = rt, symbol_ = sym, markDirty(), updateActive(); }
+    // This clip or one under it plays or listens for frames: the tick looks only there.
+    bool activeBelow() const { return activeCount_ > 0; }
 
 protected:
     Fields fields_;
@@ -234,7 +262,7 @@ private:
     void setOnStage(bool on);
     void detach(Clip* c);  // out of children_, nothing else
     bool listening(EventType type, const Handler& h) const;
-    Rect ownBounds() const;
+    Rect ownBounds() const;  // kept until the clip or anything under it changes
     size_t insertIndexForDepth(long depth) const;
     void attach(ClipPtr c, size_t index, Slot slot);
 
@@ -260,6 +288,14 @@ private:
     Color penColor_;
     Point pen_;
     bool penDown_ = false;  // the last line is open and ends at pen_
+    mutable Rect bounds_;
+    mutable bool boundsValid_ = false;
+    // Whether this clip plays through frames or listens for them, and how many clips of its
+    // subtree (itself included) do; kept as they change, so that the tick skips still subtrees.
+    bool active_ = false;
+    int activeCount_ = 0;
+    void updateActive();
+    void addActive(int delta);
 };
 
 class TextField : public Clip {
@@ -276,8 +312,6 @@ private:
 // Where a placed child stands at a frame of its parent (its keys interpolated).
 Placement placementAt(const ChildDef& def, int frame);
 
-// The point (in the shape's own coordinates) lies on the filled area or the stroke.
-bool shapeHit(const ShapeDef& s, Point local);
 
 // Looks a clip's behaviour up by type: the clip itself when it is one.
 template <class T>

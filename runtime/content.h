@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/geom.h"
+#include "runtime/geometry_cache.h"
 
 namespace rt {
 
@@ -45,6 +46,7 @@ struct ShapeDef {
     Paint stroke;
     double strokeWidth = 1;
     double alpha = 1;
+    GeometryCache geometry;  // filled in by runtime/geometry.cpp as it is asked
 };
 
 enum class Align { Left, Center, Right };

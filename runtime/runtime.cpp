@@ -272,26 +272,37 @@ void Runtime::removeEnterFrame(const Handler& h) {
     stage_->removeEventListener(EventType::EnterFrame, h);
 }
 
-static void collect(Clip& c, std::vector<ClipPtr>& listeners, std::vector<ClipPtr>& playing) {
-    if (c.hasEventListener(EventType::EnterFrame)) listeners.push_back(c.self());
+// One walk of the tree, in its order (a parent before its children), into the subtrees where
+// something plays or listens.
+static void collect(Clip& c, std::vector<ClipPtr>* listeners, std::vector<ClipPtr>& playing) {
+    if (listeners && c.hasEventListener(EventType::EnterFrame)) listeners->push_back(c.self());
     if (c.isPlaying() && c.totalFrames() > 1) playing.push_back(c.self());
-    for (auto& k : c.children()) collect(*k, listeners, playing);
+    for (auto& k : c.children())
+        if (k->activeBelow()) collect(*k, listeners, playing);
 }
 
 void Runtime::runEnterFrame() {
-    std::vector<ClipPtr> listeners, playing;
-    collect(*stage_, listeners, playing);
-    for (auto& c : listeners) {
+    frameListeners_.clear();
+    playingClips_.clear();
+    collect(*stage_, &frameListeners_, playingClips_);
+    uint64_t before = activity_;
+    for (auto& c : frameListeners_) {
         if (!c->onStage()) continue;
         Event e{EventType::EnterFrame};
         e.target = c.get();
         c->dispatch(e);
     }
+    // The listeners changed what plays (or the tree): the clips to advance are looked up again.
+    if (activity_ != before) {
+        playingClips_.clear();
+        collect(*stage_, nullptr, playingClips_);
+    }
+    frameListeners_.clear();
 }
 
 void Runtime::advancePlaying() {
-    std::vector<ClipPtr> listeners, playing;
-    collect(*stage_, listeners, playing);
+    std::vector<ClipPtr> playing;
+    playing.swap(playingClips_);
     {
         Busy busy(this);  // every clip moves on before any script runs
         for (auto& c : playing) {
@@ -354,34 +365,37 @@ void Runtime::trackOwnedListener(Clip& target, EventType type, const Handler& h,
 
 // --- input
 
-static Clip* pick(Clip& c, Point parentLocal) {
-    if (!c.visible() || !c.matrix().invertible()) return nullptr;  // a clip scaled to 0 is nowhere
-    Point p = c.matrix().inverted().apply(parentLocal);
-    auto items = c.displayList();
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (it->shape) {
-            if (c.mouseEnabled && shapeHit(*it->shape, p)) return &c;
-            continue;
+// Topmost clip taking input at the point. The scale is how much the parent is magnified on the
+// stage, so that curves are flattened as finely as they show.
+static Clip* pick(Clip& c, Point parentLocal, double scale) {
+    if (!c.visible()) return nullptr;
+    Matrix m = c.matrix();
+    if (!m.invertible()) return nullptr;  // a clip scaled to 0 is nowhere
+    Point p = m.inverted().apply(parentLocal);
+    // Everything below lies inside the clip's bounds: a point outside them needs no shape test.
+    if (!c.bounds().contains(p)) return nullptr;
+    scale *= stretch(m);
+    Clip* found = nullptr;
+    c.forEachItemFromTop([&](const ShapeDef* s, Clip* k) {
+        if (s) {
+            if (c.mouseEnabled && shapeHit(*s, p, scale)) found = &c;
+        } else if (c.mouseChildren) {
+            found = pick(*k, p, scale);
+        } else if (c.mouseEnabled && k->hitsDrawn(p, scale)) {
+            found = &c;
         }
-        Clip& k = *it->child;
-        if (c.mouseChildren) {
-            if (Clip* r = pick(k, p)) return r;
-        } else if (c.mouseEnabled && k.visible()) {
-            if (k.hitTestPoint(c.localToGlobal(p))) return &c;
-        }
-    }
+        return found != nullptr;
+    });
+    if (found) return found;
     if (c.mouseEnabled)
-        for (auto& l : c.lines()) {
-            ShapeDef s;
-            s.kind = ShapeKind::Line, s.points = l.points, s.stroke.on = true, s.strokeWidth = l.width;
-            if (shapeHit(s, p)) return &c;
-        }
+        for (auto& l : c.lines())
+            if (nearLine(l.points, false, p, strokePad(l.width, scale))) return &c;
     if (auto* t = c.asText(); t && c.mouseEnabled && Rect{0, 0, t->style.w, t->style.h}.contains(p)) return &c;
     return nullptr;
 }
 
 Clip* Runtime::hitTarget(Point p) {
-    Clip* r = pick(*stage_, p);
+    Clip* r = pick(*stage_, p, 1);
     return r == stage_.get() ? nullptr : r;
 }
 

@@ -115,6 +115,8 @@ public:
 
     // Called by clips.
     void clipLeftStage(Clip& c);
+    // A clip started or stopped playing or listening for frames, or came or went with such clips.
+    void activityChanged() { ++activity_; }
     void trackOwnedListener(Clip& target, EventType type, const Handler& h, Clip& owner);
     // Runs the queued frame scripts once a handler has returned (not inside a drain, nor
     // inside an outer handler or goto that is still running).
@@ -201,6 +203,8 @@ private:
     ClipWeak dragged_;
     Point dragOffset_;
     bool dirty_ = true;
+    uint64_t activity_ = 0;
+    std::vector<ClipPtr> frameListeners_, playingClips_;  // scratch of the tick
 };
 
 double getProp(const Clip& c, Prop p);

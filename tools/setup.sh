@@ -2,7 +2,7 @@
 # Installs the Debian packages the game needs, only those that are missing.
 set -euo pipefail
 packages=(cmake g++ make pkgconf libgtest-dev libbenchmark-dev libsdl2-dev libsdl2-ttf-dev
-          libsdl2-mixer-dev libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core xvfb xauth python3)
+          libsdl2-mixer-dev libsdl2-image-dev nlohmann-json3-dev zlib1g-dev fonts-dejavu-core xvfb xauth python3)
 # `--ci`: also clang and its libFuzzer runtime, for the second compiler's build and the fuzzing.
 # (`fuzz` is the older name of the same set.)
 case "${1:-}" in --ci|fuzz) packages+=(clang libclang-rt-14-dev) ;; esac

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace rt {
 
@@ -24,8 +25,29 @@ inline uint32_t over(uint32_t dst, uint32_t src, uint32_t ia) {
     return 0xFF000000u | rb | g;
 }
 
+// Four pixels at a time, each lane the same arithmetic as over(), so the pixels come out the
+// same; the compilers' vector extension, since -O2 leaves these loops scalar.
+using Px4 = uint32_t __attribute__((vector_size(16)));
+
 void overRun(uint32_t* p, int n, uint32_t src, uint32_t ia) {
-    for (int i = 0; i < n; ++i) p[i] = over(p[i], src, ia);
+    uint32_t inv = 256 - ia;
+    uint32_t srb = (src & 0xFF00FFu) * ia + 0x800080u, sg = (src & 0xFF00u) * ia + 0x8000u;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Px4 d;
+        std::memcpy(&d, p + i, sizeof d);
+        Px4 rb = ((d & 0xFF00FFu) * inv + srb) >> 8 & 0xFF00FFu;
+        Px4 g = ((d & 0xFF00u) * inv + sg) >> 8 & 0xFF00u;
+        d = rb | g | 0xFF000000u;
+        std::memcpy(p + i, &d, sizeof d);
+    }
+    for (; i < n; ++i) p[i] = over(p[i], src, ia);
+}
+
+void fillRun(uint32_t* p, uint32_t* end, uint32_t v) {
+    Px4 q = Px4{} + v;
+    for (; end - p >= 4; p += 4) std::memcpy(p, &q, sizeof q);
+    for (; p < end; ++p) *p = v;
 }
 
 }  // namespace
@@ -40,6 +62,18 @@ void Raster::resize(int width, int height) {
     px_.assign(size_t(w_) * size_t(h_), 0xFF000000u);
     cover_.assign(size_t(w_) + 3, 0.0f);
     touched_.assign((cover_.size() + 63) / 64, 0);
+    resetClip();
+}
+
+void Raster::setClip(int x0, int y0, int x1, int y1) {
+    cx0_ = std::clamp(x0, 0, w_), cy0_ = std::clamp(y0, 0, h_);
+    cx1_ = std::clamp(x1, cx0_, w_), cy1_ = std::clamp(y1, cy0_, h_);
+}
+
+void Raster::clearClip(Color c) {
+    c.a = 255;
+    uint32_t v = pack(c);
+    for (int y = cy0_; y < cy1_; ++y) std::fill(px_.data() + size_t(y) * w_ + cx0_, px_.data() + size_t(y) * w_ + cx1_, v);
 }
 
 void Raster::clear(Color c) {
@@ -169,8 +203,10 @@ void Raster::fill(const std::vector<std::vector<Point>>& contours, const Paint& 
     std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
     double maxY = 0;
     for (auto& e : edges_) maxY = std::max(maxY, e.y1);
-    int rowStart = std::max(0, int(std::floor(edges_.front().y0)));
-    int rowEnd = std::min(h_, int(std::ceil(maxY)));
+    // Each row's coverage depends on the edges alone, so rows outside the clip are skipped.
+    int rowStart = std::max(cy0_, int(std::floor(edges_.front().y0)));
+    int rowEnd = std::min(cy1_, int(std::ceil(maxY)));
+    if (rowStart >= rowEnd) return;
 
     // Gradient: colour ramp and the parameter's change per pixel.
     bool grad = paint.gradient;
@@ -211,20 +247,45 @@ void Raster::fill(const std::vector<std::vector<Point>>& contours, const Paint& 
             a[x] = 0;
             int run = nextTouched(x + 1, end + 1);
             float c = std::min(std::fabs(acc), 1.0f);
-            if (c > 0) {
+            // The running sum still starts at lo; only the painting keeps to the clip.
+            int from = std::max(x, cx0_), to = std::min(run, cx1_);
+            if (c > 0 && from < to) {
                 if (!grad) {
                     uint32_t ia = uint32_t(c * solidK + 0.5f);
-                    if (ia >= 256) std::fill(line + x, line + run, solid);
-                    else if (ia > 0) overRun(line + x, run - x, solid, ia);
+                    if (ia >= 256) fillRun(line + from, line + to, solid);
+                    else if (ia > 0) overRun(line + from, to - from, solid, ia);
                 } else {
                     float k = c * gradK;
-                    for (int i = x; i < run; ++i) {
+                    auto rampAt = [&](int i) {
                         double t = tRow + (i + 0.5) * gx;
-                        int idx = t <= 0 ? 0 : t >= 1 ? 255 : int(t * 255 + 0.5);
+                        return t <= 0 ? 0 : t >= 1 ? 255 : int(t * 255 + 0.5);
+                    };
+                    // The ramp index moves monotonically along a row, so each stretch of one
+                    // colour is found by a galloping search on the same per-pixel formula and
+                    // painted at once: the same pixels as stepping pixel by pixel.
+                    for (int i = from; i < to;) {
+                        int idx = rampAt(i), end = i + 1;
+                        for (int step = 1; end < to && rampAt(end) == idx; step *= 2) {
+                            int probe = std::min(to - 1, end + step);
+                            if (rampAt(probe) == idx) {
+                                end = probe + 1;
+                                continue;
+                            }
+                            // idx changes in (end, probe]: bisect.
+                            int lo2 = end, hi2 = probe;
+                            while (lo2 < hi2) {
+                                int mid = lo2 + (hi2 - lo2) / 2;
+                                if (rampAt(mid) == idx) lo2 = mid + 1;
+                                else hi2 = mid;
+                            }
+                            end = lo2;
+                            break;
+                        }
                         uint32_t src = ramp_[size_t(idx)];
                         uint32_t ia = uint32_t(float(src >> 24) * k + 0.5f);
-                        if (ia >= 256) line[i] = src | 0xFF000000u;
-                        else if (ia > 0) line[i] = over(line[i], src, ia);
+                        if (ia >= 256) fillRun(line + i, line + end, src | 0xFF000000u);
+                        else if (ia > 0) overRun(line + i, end - i, src, ia);
+                        i = end;
                     }
                 }
             }
@@ -239,8 +300,8 @@ void Raster::blendMask(int x, int y, int w, int h, const uint8_t* coverage, int 
     if (!coverage || !(alpha > 0)) return;
     int k = int(std::lround(std::min(alpha, 1.0) * c.a * 256 / 255.0));
     if (k <= 0) return;
-    int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    int x1 = std::min(x + w, w_), y1 = std::min(y + h, h_);
+    int x0 = std::max(x, cx0_), y0 = std::max(y, cy0_);
+    int x1 = std::min(x + w, cx1_), y1 = std::min(y + h, cy1_);
     uint32_t src = pack(c);
     for (int yy = y0; yy < y1; ++yy) {
         const uint8_t* m = coverage + ptrdiff_t(yy - y) * pitch + (x0 - x);

@@ -20,6 +20,12 @@ public:
     uint32_t at(int x, int y) const { return px_[size_t(y) * w_ + x]; }
     void resize(int width, int height);
     void clear(Color c);
+    // Drawing (fills, masks, clearRect) changes only pixels in [x0, x1) x [y0, y1) until the clip
+    // is reset; inside it every pixel comes out as it would without the clip.
+    void setClip(int x0, int y0, int x1, int y1);
+    void resetClip() { setClip(0, 0, w_, h_); }
+    // Opaque colour over the clip rectangle.
+    void clearClip(Color c);
     // Fills closed contours given in device pixels. The paint's gradient points are in device
     // pixels too. `alpha` multiplies the paint's own alpha.
     void fill(const std::vector<std::vector<Point>>& contours, const Paint& paint, double alpha);
@@ -37,6 +43,7 @@ private:
     int nextTouched(int from, int limit) const;
 
     int w_, h_;
+    int cx0_ = 0, cy0_ = 0, cx1_ = 0, cy1_ = 0;  // the clip
     std::vector<uint32_t> px_;
     std::vector<float> cover_;       // scratch accumulation row, width + 3 cells
     std::vector<uint64_t> touched_;  // a bit per cover_ cell written this row

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace rt {
 
@@ -10,171 +14,10 @@ namespace {
 
 using Contours = std::vector<std::vector<Point>>;
 constexpr double kPi = std::numbers::pi;
-// Largest distance, in device pixels, between a curve and the polygon drawn for it.
-constexpr double kTolerance = 0.2;
-constexpr int kMaxSteps = 8192;
-
-// An outline before it is filled or stroked: open lines and unclosed subpaths stay open.
-struct Outline {
-    std::vector<Point> pts;
-    bool closed = true;
-};
-
-// How far the matrix stretches a vector at most (largest singular value of the linear part);
-// unlike maxScale() this also holds for skews made by nested rotations and scales.
-double stretch(const Matrix& m) {
-    double s = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d;
-    double det = m.a * m.d - m.b * m.c;
-    return std::sqrt((s + std::sqrt(std::max(0.0, s * s - 4 * det * det))) / 2);
-}
-
-// Steps for an arc of `angle` radians and device radius r, keeping the chord within tolerance.
-int arcSteps(double r, double angle, int least) {
-    if (!(r > 0) || !std::isfinite(r)) return least;
-    double cosHalf = 1 - kTolerance / r;
-    double step = cosHalf <= -1 ? 2 * kPi : 2 * std::acos(cosHalf);
-    double n = std::ceil(std::fabs(angle) / step);
-    return std::clamp(std::isfinite(n) ? int(n) : least, least, kMaxSteps);
-}
-
-// Points of the ellipse arc around centre (cx, cy), local coordinates, mapped to device.
-void arc(std::vector<Point>& out, const Matrix& m, double cx, double cy, double rx, double ry, double from,
-         double to, int steps) {
-    for (int i = 0; i <= steps; ++i) {
-        double t = from + (to - from) * i / steps;
-        out.push_back(m.apply(Point{cx + rx * std::cos(t), cy + ry * std::sin(t)}));
-    }
-}
-
-int curveSteps(double bend) {
-    double n = std::ceil(std::sqrt(bend / kTolerance));
-    return std::clamp(std::isfinite(n) ? int(n) : 1, 1, kMaxSteps);
-}
 
 double dist(Point a, Point b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
-
-// Curves are flattened after the transform (affine maps keep Béziers Béziers), so the
-// tolerance holds in device pixels whatever the zoom.
-void quadTo(std::vector<Point>& out, Point p1, Point p2) {
-    Point p0 = out.back();
-    double bend = std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y) / 4;
-    int n = curveSteps(bend);
-    for (int i = 1; i <= n; ++i) {
-        double t = double(i) / n, u = 1 - t;
-        out.push_back({u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x, u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y});
-    }
-}
-
-void cubicTo(std::vector<Point>& out, Point p1, Point p2, Point p3) {
-    Point p0 = out.back();
-    double d1 = std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y);
-    double d2 = std::hypot(p1.x - 2 * p2.x + p3.x, p1.y - 2 * p2.y + p3.y);
-    int n = curveSteps(0.75 * std::max(d1, d2));
-    for (int i = 1; i <= n; ++i) {
-        double t = double(i) / n, u = 1 - t;
-        double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-        out.push_back({a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y});
-    }
-}
-
-std::vector<Outline> pathOutlines(const std::vector<PathCmd>& path, const Matrix& m) {
-    std::vector<Outline> out;
-    Outline cur;
-    Point start, pen;
-    auto flush = [&](bool closed) {
-        if (cur.pts.size() >= 2) cur.closed = closed, out.push_back(std::move(cur));
-        cur = {};
-    };
-    auto begin = [&] {
-        if (cur.pts.empty()) cur.pts.push_back(m.apply(pen)), start = pen;
-    };
-    for (auto& c : path) {
-        switch (c.op) {
-            case 'M':
-                flush(false);
-                pen = start = {c.v[0], c.v[1]};
-                cur.pts.push_back(m.apply(pen));
-                break;
-            case 'L':
-                begin();
-                pen = {c.v[0], c.v[1]};
-                cur.pts.push_back(m.apply(pen));
-                break;
-            case 'Q':
-                begin();
-                quadTo(cur.pts, m.apply(Point{c.v[0], c.v[1]}), m.apply(Point{c.v[2], c.v[3]}));
-                pen = {c.v[2], c.v[3]};
-                break;
-            case 'C':
-                begin();
-                cubicTo(cur.pts, m.apply(Point{c.v[0], c.v[1]}), m.apply(Point{c.v[2], c.v[3]}),
-                        m.apply(Point{c.v[4], c.v[5]}));
-                pen = {c.v[4], c.v[5]};
-                break;
-            case 'Z':
-                flush(true);
-                pen = start;
-                break;
-            default:
-                break;
-        }
-    }
-    flush(false);
-    return out;
-}
-
-std::vector<Outline> outlines(const ShapeDef& s, const Matrix& m) {
-    std::vector<Outline> out;
-    switch (s.kind) {
-        case ShapeKind::Rect:
-            out.push_back({{m.apply(Point{s.x, s.y}), m.apply(Point{s.x + s.w, s.y}),
-                            m.apply(Point{s.x + s.w, s.y + s.h}), m.apply(Point{s.x, s.y + s.h})},
-                           true});
-            break;
-        case ShapeKind::RoundRect: {
-            double x0 = std::min(s.x, s.x + s.w), x1 = std::max(s.x, s.x + s.w);
-            double y0 = std::min(s.y, s.y + s.h), y1 = std::max(s.y, s.y + s.h);
-            double r = std::clamp(s.radius, 0.0, std::min(x1 - x0, y1 - y0) / 2);
-            if (!(r > 0)) {
-                ShapeDef plain = s;
-                plain.kind = ShapeKind::Rect;
-                return outlines(plain, m);
-            }
-            int n = arcSteps(r * stretch(m), kPi / 2, 1);
-            Outline o;
-            arc(o.pts, m, x1 - r, y0 + r, r, r, -kPi / 2, 0, n);
-            arc(o.pts, m, x1 - r, y1 - r, r, r, 0, kPi / 2, n);
-            arc(o.pts, m, x0 + r, y1 - r, r, r, kPi / 2, kPi, n);
-            arc(o.pts, m, x0 + r, y0 + r, r, r, kPi, 3 * kPi / 2, n);
-            out.push_back(std::move(o));
-            break;
-        }
-        case ShapeKind::Ellipse: {
-            double rx = s.w / 2, ry = s.h / 2;
-            int n = arcSteps(std::max(std::fabs(rx), std::fabs(ry)) * stretch(m), 2 * kPi, 8);
-            Outline o;
-            arc(o.pts, m, s.x + rx, s.y + ry, rx, ry, 0, 2 * kPi, n);
-            o.pts.pop_back();  // the end repeats the start
-            out.push_back(std::move(o));
-            break;
-        }
-        case ShapeKind::Polygon:
-        case ShapeKind::Line: {
-            Outline o;
-            o.closed = s.kind == ShapeKind::Polygon;
-            for (auto& p : s.points) o.pts.push_back(m.apply(p));
-            out.push_back(std::move(o));
-            break;
-        }
-        case ShapeKind::Path:
-            out = pathOutlines(s.path, m);
-            break;
-    }
-    return out;
-}
-
 double signedArea(const std::vector<Point>& p) {
     double a = 0;
     for (size_t i = 0, n = p.size(); i < n; ++i) {
@@ -233,32 +76,82 @@ Rect inflate(const Rect& r, double by) {
     return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by};
 }
 
-// Local bounds of a shape, stroke included; cheap enough to cull before flattening.
-Rect localBounds(const ShapeDef& s) {
-    double pad = s.stroke.on ? std::max(s.strokeWidth, 1.0) / 2 : 0;
-    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    auto add = [&](double x, double y) {
-        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-    };
-    switch (s.kind) {
-        case ShapeKind::Rect:
-        case ShapeKind::RoundRect:
-        case ShapeKind::Ellipse:
-            add(s.x, s.y), add(s.x + s.w, s.y + s.h);
-            break;
-        case ShapeKind::Polygon:
-        case ShapeKind::Line:
-            for (auto& p : s.points) add(p.x, p.y);
-            break;
-        case ShapeKind::Path:
-            for (auto& c : s.path) {
-                int n = c.op == 'M' || c.op == 'L' ? 1 : c.op == 'Q' ? 2 : c.op == 'C' ? 3 : 0;
-                for (int k = 0; k < n; ++k) add(c.v[2 * k], c.v[2 * k + 1]);
-            }
-            break;
+// One thing drawn, as the frame cache compares it between frames: the same thing drawn the same
+// way paints the same pixels, all of them inside `dev`.
+struct Op {
+    enum Kind { Shape, Glow, Text, Lines } kind;
+    const void* clip;
+    const void* item;
+    Matrix m;
+    double alpha, scale;
+    uint64_t extra;  // what else decides the pixels: glow, text style, drawn lines
+    std::string text;
+    Rect dev;
+    Rect solid{};  // whole pixels it paints in one opaque colour, whatever lies under them
+    bool same(const Op& o) const {
+        return kind == o.kind && clip == o.clip && item == o.item && m.a == o.m.a && m.b == o.m.b && m.c == o.m.c &&
+               m.d == o.m.d && m.tx == o.m.tx && m.ty == o.m.ty && alpha == o.alpha && scale == o.scale &&
+               extra == o.extra && text == o.text;
     }
-    if (x0 > x1) return {0, 0, -1, -1};
-    return {x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad};
+};
+
+uint64_t mix(uint64_t h, double v) {
+    uint64_t bits;
+    static_assert(sizeof bits == sizeof v);
+    std::memcpy(&bits, &v, sizeof bits);
+    return (h ^ bits) * 1099511628211ull;
+}
+
+using OpKey = std::pair<const void*, const void*>;
+struct OpKeyHash {
+    size_t operator()(const OpKey& k) const {
+        return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
+    }
+};
+using OpSet = std::unordered_set<OpKey, OpKeyHash>;
+
+// An opaque rectangle, upright on the device, filled in opaque colours (one, or a gradient
+// between two) with nothing faded: the pixels wholly inside it come out in its colours alone.
+Rect solidInterior(const ShapeDef& s, const Matrix& m, double alpha) {
+    bool opaque = s.fill.color.a == 255 && (!s.fill.gradient || s.fill.color2.a == 255);
+    if (s.kind != ShapeKind::Rect || !s.fill.on || !opaque || alpha != 1) return {};
+    if (m.b != 0 || m.c != 0) return {};
+    Rect d = m.apply(Rect{s.x, s.y, s.w, s.h});
+    double x0 = std::ceil(d.x), y0 = std::ceil(d.y), x1 = std::floor(d.x + d.w), y1 = std::floor(d.y + d.h);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool inside(const Rect& r, const Rect& in) {
+    return r.x >= in.x && r.y >= in.y && r.x + r.w <= in.x + in.w && r.y + r.h <= in.y + in.h;
+}
+
+// What a later opaque rectangle paints over entirely: drawing it changes no pixel.
+OpSet coveredOps(const std::vector<Op>& ops) {
+    OpSet out;
+    std::vector<Rect> covers;  // the largest opaque interiors above, a few
+    for (size_t i = ops.size(); i-- > 0;) {
+        const Op& op = ops[i];
+        bool hidden = false;
+        for (auto& c : covers)
+            if (inside(op.dev, c)) {
+                hidden = true;
+                break;
+            }
+        if (hidden) {
+            out.insert({op.clip, op.item});
+            continue;
+        }
+        if (op.solid.empty()) continue;
+        if (covers.size() < 8) {
+            covers.push_back(op.solid);
+        } else {
+            auto small = std::min_element(covers.begin(), covers.end(),
+                                          [](const Rect& a, const Rect& b) { return a.w * a.h < b.w * b.h; });
+            if (small->w * small->h < op.solid.w * op.solid.h) *small = op.solid;
+        }
+    }
+    return out;
 }
 
 struct Walk {
@@ -266,6 +159,17 @@ struct Walk {
     TextPainter* text;
     RenderStats stats;
     double W, H;
+    // Only what touches this device rectangle is drawn (all of the raster by default).
+    Rect view{0, 0, W, H};
+    // When set, the walk notes what it would draw instead of drawing it.
+    std::vector<Op>* record = nullptr;
+    // What not to draw, since something opaque covers it.
+    const OpSet* covered = nullptr;
+    bool hidden(const void* item) const { return covered && covered->count({clipNow, item}); }
+
+    bool seen(const Rect& r) const {
+        return r.x <= view.x + view.w && r.y <= view.y + view.h && r.x + r.w >= view.x && r.y + r.h >= view.y;
+    }
 
     // Content strokes are scaled with the area stretch; thinner than a pixel becomes a
     // pixel-wide line that is fainter, which reads the same and does not flicker.
@@ -284,9 +188,16 @@ struct Walk {
     void shape(const ShapeDef& s, const Matrix& m, double alpha, double scale) {
         alpha *= s.alpha;
         if (!(alpha > 0) || (!s.fill.on && !s.stroke.on)) return;
-        Rect b = localBounds(s);
-        if (b.w < 0 || !touches(inflate(m.apply(b), 2), W, H)) return;
-        std::vector<Outline> lines = outlines(s, m);
+        Rect b = shapeBounds(s);
+        if (b.w < 0) return;
+        Rect dev = inflate(m.apply(b), 2);
+        if (!touches(dev, W, H) || !seen(dev)) return;
+        if (record) {
+            record->push_back({Op::Shape, clipNow, &s, m, alpha, scale, 0, {}, dev, solidInterior(s, m, alpha)});
+            return;
+        }
+        if (hidden(&s)) return;
+        std::vector<Outline> lines = flatten(s, m);
         if (s.fill.on && s.kind != ShapeKind::Line) {
             Contours fills;
             for (auto& l : lines)
@@ -314,6 +225,17 @@ struct Walk {
         int x1 = std::min(out.width(), int(std::ceil(dev.x + dev.w + ex)));
         int y1 = std::min(out.height(), int(std::ceil(dev.y + dev.h + ey)));
         if (x1 <= x0 || y1 <= y0) return;
+        Rect area{double(x0), double(y0), double(x1 - x0), double(y1 - y0)};
+        if (!seen(area)) return;
+        if (record) {
+            uint64_t h = 1469598103934665603ull;
+            for (double v : {double(g.color), g.alpha, g.blurX, g.blurY, g.strength, double(g.quality), dev.x, dev.y,
+                             dev.w, dev.h})
+                h = mix(h, v);
+            record->push_back({Op::Glow, clipNow, &g, m, alpha, 0, h, {}, area});
+            return;
+        }
+        if (hidden(&g)) return;
         int mw = x1 - x0, mh = y1 - y0;
         std::vector<uint8_t> mask(size_t(mw) * size_t(mh));
         double strength = std::max(0.0, g.strength);
@@ -350,15 +272,40 @@ struct Walk {
             if (!touches(inflate(dev, margin), W, H)) return;
         }
         ++stats.clips;
+        clipNow = &c;
 
         if (!drawsNothing)
             for (auto& g : c.filters()) glow(g, dev, m, alpha);
 
         if (TextField* t = c.asText()) {
-            if (text) text->draw(out, *t, m, alpha), ++stats.texts;
+            if (!text) return;
+            // Text stays inside its box.
+            Rect box = inflate(m.apply(Rect{0, 0, t->style.w, t->style.h}), 2);
+            if (!seen(box)) return;
+            if (record) {
+                const TextDef& st = t->style;
+                uint64_t h = 1469598103934665603ull;
+                for (double v : {st.w, st.h, st.size, double(st.align), double(st.bold),
+                                 double(uint32_t(st.color.r) << 24 | st.color.g << 16 | st.color.b << 8 | st.color.a)})
+                    h = mix(h, v);
+                record->push_back({Op::Text, &c, nullptr, m, alpha, 0, h, t->text(), box});
+                return;
+            }
+            if (hidden(nullptr)) return;
+            text->draw(out, *t, m, alpha), ++stats.texts;
             return;
         }
 
+        if (record && !c.lines().empty()) {
+            uint64_t h = 1469598103934665603ull;
+            for (auto& l : c.lines()) {
+                h = mix(mix(h, l.width), double(uint32_t(l.color.r) << 24 | l.color.g << 16 | l.color.b << 8 | l.color.a));
+                for (auto& p : l.points) h = mix(mix(h, p.x), p.y);
+            }
+            double margin = 2 + 4 * stretch(m);
+            record->push_back({Op::Lines, &c, nullptr, m, alpha, scale, h, {}, inflate(dev, margin)});
+        }
+        if (!record && !hidden(nullptr))
         for (auto& l : c.lines()) {
             Outline o{{}, false};
             for (auto& p : l.points) o.pts.push_back(m.apply(p));
@@ -367,21 +314,57 @@ struct Walk {
             stroke({o}, p, l.width, scale, alpha);
         }
         for (auto& item : c.displayList()) {
-            if (item.shape) shape(*item.shape, m, alpha, scale);
+            if (item.shape) clipNow = &c, shape(*item.shape, m, alpha, scale);
             else if (item.child) clip(*item.child, m, alpha);
         }
     }
+    const Clip* clipNow = nullptr;
 };
 
-}  // namespace
-
-std::vector<std::vector<Point>> shapeContours(const ShapeDef& s, const Matrix& m) {
-    Contours out;
-    if (s.kind == ShapeKind::Line) return out;
-    for (auto& o : outlines(s, m))
-        if (o.pts.size() >= 3) out.push_back(std::move(o.pts));
-    return out;
+// Where two frames' lists of what is drawn differ: what came, went or changed, and what moved
+// over or under the rest (an unchanged thing whose order against the others changed).
+Rect damage(const std::vector<Op>& before, const std::vector<Op>& now) {
+    Rect d;
+    auto add = [&](const Rect& r) { d = d.empty() ? r : d.united(r); };
+    auto key = [](const Op& o) { return OpKey{o.clip, o.item}; };
+    // Most frames change a few things in place: the common start and end of the two lists pair
+    // up by position (a thing has one place in a list, so it cannot also be in the middle).
+    size_t nb = before.size(), nn = now.size(), head = 0, tail = 0;
+    while (head < nb && head < nn && key(before[head]) == key(now[head])) ++head;
+    while (tail < nb - head && tail < nn - head && key(before[nb - 1 - tail]) == key(now[nn - 1 - tail])) ++tail;
+    auto pair = [&](const Op& was, const Op& is) {
+        if (!is.same(was)) add(was.dev), add(is.dev);
+    };
+    for (size_t i = 0; i < head; ++i) pair(before[i], now[i]);
+    for (size_t i = 0; i < tail; ++i) pair(before[nb - 1 - i], now[nn - 1 - i]);
+    // The middle, by key.
+    std::unordered_map<OpKey, size_t, OpKeyHash> at;
+    at.reserve(nb - head - tail);
+    for (size_t i = head; i < nb - tail; ++i) at.emplace(key(before[i]), i);
+    std::vector<bool> kept(nb, false);
+    size_t highest = 0;
+    bool any = false;
+    for (size_t j = head; j < nn - tail; ++j) {
+        const Op& op = now[j];
+        auto it = at.find(key(op));
+        if (it == at.end() || kept[it->second]) {
+            add(op.dev);
+            continue;
+        }
+        size_t i = it->second;
+        kept[i] = true;
+        if (!op.same(before[i]) || (any && i < highest)) {
+            add(op.dev), add(before[i].dev);
+            continue;
+        }
+        highest = std::max(highest, i), any = true;
+    }
+    for (size_t i = head; i < nb - tail; ++i)
+        if (!kept[i]) add(before[i].dev);
+    return d;
 }
+
+}  // namespace
 
 std::vector<std::vector<Point>> strokeContours(const std::vector<Point>& line, bool closed, double width) {
     Contours out;
@@ -415,12 +398,70 @@ std::vector<std::vector<Point>> strokeContours(const std::vector<Point>& line, b
     return out;
 }
 
+struct FrameCache::State {
+    std::vector<Op> ops, scratch;
+    const Raster* raster = nullptr;
+    int w = 0, h = 0;
+    Matrix m;
+    Color background;
+    TextPainter* text = nullptr;
+    bool valid = false;
+};
+
+FrameCache::FrameCache() : s_(std::make_unique<State>()) {}
+FrameCache::~FrameCache() = default;
+
+void FrameCache::invalidate() {
+    s_->valid = false;
+}
+
+RenderStats renderStage(const Clip& stage, Raster& out, const Matrix& stageToDevice, TextPainter* text, Color background,
+                        FrameCache& cache) {
+    FrameCache::State& st = *cache.s_;
+    Clip& root = const_cast<Clip&>(stage);
+    Walk rec{out, text, {}, double(out.width()), double(out.height())};
+    st.scratch.clear();
+    rec.record = &st.scratch;
+    rec.clip(root, stageToDevice, 1.0);
+    const Matrix& m = stageToDevice;
+    bool same = st.valid && st.raster == &out && st.w == out.width() && st.h == out.height() && st.m.a == m.a &&
+                st.m.b == m.b && st.m.c == m.c && st.m.d == m.d && st.m.tx == m.tx && st.m.ty == m.ty &&
+                st.background == background && st.text == text;
+    Rect d = same ? damage(st.ops, st.scratch) : Rect{0, 0, double(out.width()), double(out.height())};
+    std::swap(st.ops, st.scratch);
+    st.valid = true, st.raster = &out, st.w = out.width(), st.h = out.height(), st.m = m, st.background = background;
+    st.text = text;
+    int x0 = std::max(0, int(std::floor(d.x))), y0 = std::max(0, int(std::floor(d.y)));
+    int x1 = std::min(out.width(), int(std::ceil(d.x + d.w))), y1 = std::min(out.height(), int(std::ceil(d.y + d.h)));
+    if (d.empty() || x1 <= x0 || y1 <= y0) {
+        cache.changed = {};
+        return {};
+    }
+    cache.changed = {double(x0), double(y0), double(x1 - x0), double(y1 - y0)};
+    out.setClip(x0, y0, x1, y1);
+    out.clearClip(background);
+    OpSet covered = coveredOps(st.ops);
+    Walk walk{out, text, {}, double(out.width()), double(out.height())};
+    walk.view = cache.changed;
+    walk.covered = &covered;
+    walk.clip(root, stageToDevice, 1.0);
+    out.resetClip();
+    return walk.stats;
+}
+
 RenderStats renderStage(const Clip& stage, Raster& out, const Matrix& stageToDevice, TextPainter* text,
                         Color background) {
+    // The walk only reads the tree; asText() and displayList() hand out non-const pointers.
+    Clip& root = const_cast<Clip&>(stage);
+    std::vector<Op> ops;
+    Walk rec{out, text, {}, double(out.width()), double(out.height())};
+    rec.record = &ops;
+    rec.clip(root, stageToDevice, 1.0);
+    OpSet covered = coveredOps(ops);
     out.clear(background);
     Walk walk{out, text, {}, double(out.width()), double(out.height())};
-    // The walk only reads the tree; asText() and displayList() hand out non-const pointers.
-    walk.clip(const_cast<Clip&>(stage), stageToDevice, 1.0);
+    walk.covered = &covered;
+    walk.clip(root, stageToDevice, 1.0);
     return walk.stats;
 }
 

@@ -16,15 +16,20 @@ rt::Raster pattern(int w, int h) {
     return r;
 }
 
+// Small images and ones written in several bands of rows, with translucent pixels too.
 TEST(Png, SavesAndLoadsExactly) {
     testing::TempDir dir;
-    rt::Raster a = pattern(37, 23);
-    ASSERT_TRUE(savePng(a, dir.file("a.png")));
-    auto b = loadPng(dir.file("a.png"));
-    ASSERT_TRUE(b);
-    ASSERT_EQ(b->width(), 37);
-    ASSERT_EQ(b->height(), 23);
-    EXPECT_EQ(std::vector<uint32_t>(a.pixels(), a.pixels() + 37 * 23), std::vector<uint32_t>(b->pixels(), b->pixels() + 37 * 23));
+    for (auto [w, h] : {std::pair{37, 23}, std::pair{301, 257}, std::pair{1, 300}}) {
+        rt::Raster a = pattern(w, h);
+        a.pixels()[0] = 0x00FFFFFFu, a.pixels()[w * h - 1] = 0x80123456u;
+        ASSERT_TRUE(savePng(a, dir.file("a.png")));
+        auto b = loadPng(dir.file("a.png"));
+        ASSERT_TRUE(b);
+        ASSERT_EQ(b->width(), w);
+        ASSERT_EQ(b->height(), h);
+        EXPECT_EQ(std::vector<uint32_t>(a.pixels(), a.pixels() + w * h), std::vector<uint32_t>(b->pixels(), b->pixels() + w * h))
+            << w << "x" << h;
+    }
 }
 
 TEST(Png, MissingOrBrokenFilesLoadAsNothing) {
