@@ -825,9 +825,10 @@ def _(a):
     a.line([(8, 44), (92, 44)], stroke="#5a3a1f", width=1.5, frames="1")
     for x in (18, 74):
         a.rect(x, 40, 8, 10, BRASS, width=1.2, frames="1")
-    a.rrect(34, 38, 32, 14, 2, BRASS, width=1.2, frames="1")
-    for i in range(3):
-        a.rect(37 + i * 10, 40, 7, 10, PAPER, width=0.8, frames="1")
+    # one window per letter wheel of its lock
+    a.rrect(29, 38, 42, 14, 2, BRASS, width=1.2, frames="1")
+    for i in range(6):
+        a.rect(31 + i * 6.5, 40, 5, 10, PAPER, width=0.8, frames="1")
     # 2: open, the lid up
     a.poly([(8, 48), (92, 48), (88, 12), (12, 12)], "#8a5a34", width=2.5, frames="2")
     a.poly([(14, 46), (86, 46), (83, 17), (17, 17)], "#c9a27a", width=1, frames="2")
