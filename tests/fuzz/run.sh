@@ -12,9 +12,11 @@ mkdir -p "$build/fuzz-crashes"
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$build/fuzz-corpus/$t"
+  # A target with no regression input yet has no folder for them in a checkout.
+  seeds=("tests/fuzz/corpus/$t")
+  [ -d "tests/fuzz/regressions/$t" ] && seeds+=("tests/fuzz/regressions/$t")
   "$build/tests/fuzz/fuzz_$t" -dict="tests/fuzz/$t.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$build/fuzz-crashes/$t-" "$build/fuzz-corpus/$t" "tests/fuzz/corpus/$t" \
-    "tests/fuzz/regressions/$t" >"$build/fuzz-$t.log" 2>&1 &
+    -artifact_prefix="$build/fuzz-crashes/$t-" "$build/fuzz-corpus/$t" "${seeds[@]}" >"$build/fuzz-$t.log" 2>&1 &
   pids+=($!)
 done
 failed=0
