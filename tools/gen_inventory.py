@@ -1258,6 +1258,10 @@ def _(a):
 
 CLUE_SOURCES = {}  # item -> [(levels, cycle, targets)]
 LOCK_CLUES = {}    # item -> (cycle, targets) of the dial lock that needs the item
+# Items whose tag holds only half of the clue, the room showing the other half once the rule's
+# other condition holds. 38: the TV guide lists tonight's channels in order; room 49's TV, once
+# it has power, shows the letter each channel carries.
+HALF_CLUES = {38: ["2", "4", "1", "3"]}
 
 
 def read_rules():
@@ -1450,7 +1454,7 @@ def clue_strip(o, item, frames=None, indent="  "):
     o.append("%s# the clue: the combination of the rule that consumes item %d (controller/puzzle_rules.cpp)" % (indent, item))
     o.append("%srrect -240 %d 480 %d 10 fill=#fdfaf3 stroke=#8a2c1c width=2%s" % (indent, y, h, f))
     for li, (levels, cycle, targets) in enumerate(sources):
-        kind, words = clue_words(cycle, targets)
+        kind, words = ("digits", HALF_CLUES[item]) if item in HALF_CLUES else clue_words(cycle, targets)
         cy = y + 41 + 62 * li
         centre = 0
         if lines > 1:

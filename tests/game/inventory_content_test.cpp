@@ -1,6 +1,7 @@
 // The drawn inventory and panels: the 30 slots in view, the 100 item clips and their looks, the
 // arrows, the 46 panels parked below the page, and the clues that the panels give away.
 #include <algorithm>
+#include <map>
 
 #include "clips/panel_contents.h"
 #include "controller/puzzle_rules.h"
@@ -111,6 +112,28 @@ std::string shown(const game::dials::Rule& r) {
     return s;
 }
 
+// Tags that give half of a clue, the room the other half once the rule's other condition holds:
+// room 49's TV guide lists the channels in order, the lit TV shows each channel's letter.
+struct HalfClue {
+    int item;
+    const char* tag;         // what the panel shows
+    const char* roomSymbol;  // the room's drawing that shows "N L" for channel N, letter L
+};
+constexpr HalfClue kHalfClues[] = {{38, "2413", "room.49.tv"}};
+
+// The word the tag's order reads from the room's "N L" pairs.
+std::string readHalves(const rt::Library& lib, const HalfClue& h) {
+    std::map<char, char> letterOf;
+    const rt::Symbol* sym = lib.find(h.roomSymbol);
+    if (!sym) return "?";
+    for (auto& el : sym->elements)
+        if (auto* t = std::get_if<rt::TextDef>(&el); t && t->text.size() == 3 && t->text[1] == ' ')
+            letterOf[t->text[0]] = t->text[2];
+    std::string word;
+    for (const char* c = h.tag; *c; ++c) word += letterOf.count(*c) ? letterOf[*c] : '?';
+    return word;
+}
+
 TEST(InventoryClues, EachPanelShowsTheCombinationOfTheRuleThatConsumesItsItem) {
     auto lib = rt::loadContent(app::HeadlessSession::defaultContentDir());
     int checked = 0;
@@ -122,6 +145,14 @@ TEST(InventoryClues, EachPanelShowsTheCombinationOfTheRuleThatConsumesItsItem) {
             if (want.empty()) continue;
             const bool content = cu->panel == 3 || cu->panel == 7 || cu->panel == 10 || cu->panel == 36;
             std::string drawn = textsOf(*lib, (content ? "panel.content." : "panel.") + std::to_string(cu->panel));
+            auto half = std::find_if(std::begin(kHalfClues), std::end(kHalfClues),
+                                     [&](const HalfClue& h) { return h.item == r.item; });
+            if (half != std::end(kHalfClues)) {
+                EXPECT_NE(drawn.find(half->tag), std::string::npos) << "panel" << cu->panel << " shows \"" << drawn << "\"";
+                EXPECT_EQ(readHalves(*lib, *half), want) << "the halves of item " << r.item << "'s clue";
+                ++checked;
+                continue;
+            }
             EXPECT_NE(drawn.find(want), std::string::npos)
                 << "panel" << cu->panel << " (item " << r.item << ") shows \"" << drawn << "\", the rule of level "
                 << r.levels[0] << " wants " << want;
