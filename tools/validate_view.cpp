@@ -51,18 +51,30 @@ rt::Point middle(const rt::Rect& r) {
     return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
-// Bounds of what a symbol draws on its frame 1 (its placed symbols too), through `m`.
-std::optional<rt::Rect> symbolBox(const rt::Library& lib, const rt::Symbol& s, const rt::Matrix& m, int depth = 0) {
+// Below this opacity a shape is a touch pad, not something the player sees.
+constexpr double kSeenAlpha = 0.02;
+
+double paintAlpha(const rt::Paint& p) {
+    if (!p.on) return 0;
+    return std::max(p.color.a, p.gradient ? p.color2.a : uint8_t(0)) / 255.0;
+}
+
+// Bounds of what a symbol draws on its frame 1 (its placed symbols too), through `m`; with
+// `seen`, only the shapes that show at least that opaque, placed alphas counted.
+std::optional<rt::Rect> symbolBox(const rt::Library& lib, const rt::Symbol& s, const rt::Matrix& m, double seen = 0,
+                                  double alpha = 1, int depth = 0) {
     std::optional<rt::Rect> box;
     if (depth > 16) return box;
     auto add = [&](const rt::Rect& r) { box = box ? box->united(r) : r; };
     for (const rt::Element& el : s.elements) {
         if (const auto* sh = std::get_if<rt::ShapeDef>(&el)) {
-            if (sh->span.covers(1, s.frames)) add(m.apply(shapeBox(*sh)));
+            double shows = alpha * sh->alpha * std::max(paintAlpha(sh->fill), paintAlpha(sh->stroke));
+            if (sh->span.covers(1, s.frames) && (seen <= 0 || shows >= seen)) add(m.apply(shapeBox(*sh)));
         } else if (const auto* d = std::get_if<rt::ChildDef>(&el)) {
             const rt::Symbol* child = lib.find(d->symbol);
+            double a = alpha * rt::placementAt(*d, 1).alpha;
             if (child && d->visible && d->span.covers(1, s.frames))
-                if (auto b = symbolBox(lib, *child, m * Paint::matrixOf(*d, 1), depth + 1)) add(*b);
+                if (auto b = symbolBox(lib, *child, m * Paint::matrixOf(*d, 1), seen, a, depth + 1)) add(*b);
         }
     }
     return box;
@@ -73,7 +85,8 @@ std::optional<rt::Rect> symbolBox(const rt::Library& lib, const rt::Symbol& s, c
 struct ZoomSpot {
     int k = 0;
     const rt::ChildDef* def = nullptr;
-    rt::Rect box;   // the magnifier, where a touch starts the zoom
+    rt::Rect box;    // where a touch starts the zoom
+    rt::Rect glyph;  // the magnifier the player sees (a pad around it is transparent)
     rt::Rect view;  // the part of the room the zoom shows
     double factor = 1;
 };
@@ -163,6 +176,8 @@ private:
                 auto box = sym ? symbolBox(*c_.lib, *sym, m) : std::nullopt;
                 ZoomSpot s;
                 s.k = k, s.def = d, s.box = box.value_or(rt::Rect{m.tx, m.ty, 0, 0});
+                auto glyph = sym ? symbolBox(*c_.lib, *sym, m, kSeenAlpha, d->at.alpha) : std::nullopt;
+                s.glyph = glyph.value_or(s.box);
                 s.factor = r_->row->factorOf(k) / restScale_;
                 // The zoom brings the spot's point to the middle of the view.
                 double w = door::kViewWidth / r_->row->factorOf(k), h = door::kViewHeight / r_->row->factorOf(k);
@@ -311,13 +326,13 @@ private:
                                 " overlap");
     }
 
-    // The magnifier hides what lies under it: never a dial.
     // The magnifier hides what lies under it: never a dial, nor a clue that a record
-    // `set clueat.N.CLIP "PATH [PATH...]"` places.
+    // `set clueat.N.CLIP "PATH [PATH...]"` places. What it hides is what the player sees of it:
+    // a transparent pad over the whole object hides nothing, and it hides itself once zoomed.
     void magnifiers() {
         for (const ZoomSpot& s : spots_)
             for (const Target& t : targets_)
-                if (t.kind == TargetKind::Dial && boxes_[t.node] && overlap(s.box, *boxes_[t.node]))
+                if (t.kind == TargetKind::Dial && boxes_[t.node] && overlap(s.glyph, *boxes_[t.node]))
                     addSpot(s, "magnifier", "the magnifier of hit" + std::to_string(s.k) + " lies over " + targetName(t));
         std::string prefix = "clueat." + std::to_string(r_->level) + ".";
         for (const auto& [key, value] : c_.lib->values) {
@@ -331,7 +346,7 @@ private:
                     continue;
                 }
                 for (const ZoomSpot& s : spots_)
-                    if (box && overlap(s.box, *box))
+                    if (box && overlap(s.glyph, *box))
                         addSpot(s, "magnifier", "the magnifier of hit" + std::to_string(s.k) + " lies over the clue " + path);
             }
         }

@@ -41,7 +41,7 @@ const Fault kFaults[] = {
     {"target-overlap", 4, "thing1", "boy_mc stands over item thing1"},
     {"zoom-onto", 6, "hit2", "zooms onto nothing"},
     {"magnifier", 7, "hit1", "the magnifier of hit1 lies over the clue note"},
-    {"magnifier", 13, "hit2", "the magnifier of hit2 lies over dial cup.s2"},
+    {"magnifier", 13, "hit2", "the magnifier of hit2 lies over dial cup.s2"},  // room 14: a pad over them passes
     {"gate", 10, "cup", "the clue note reads at rest (text 16 px high): it must be legible only in the zoom of hit2"},
     {"gate", 11, "cup", "the clue sampler shows when the level starts, before frame hitpla holds"},
     {"gate", 22, "cup", "gate.22.cup names zoom 2; the rule waits for frame hitpla"},
