@@ -13,6 +13,7 @@ constexpr double kPi = std::numbers::pi;
 // Largest distance, in device pixels, between a curve and the polygon drawn for it.
 constexpr double kTolerance = 0.2;
 constexpr int kMaxSteps = 8192;
+constexpr double kPadAlpha = 0.02;  // a fill this clear is a touch pad, never painted
 
 // An outline before it is filled or stroked: open lines and unclosed subpaths stay open.
 struct Outline {
@@ -282,6 +283,9 @@ struct Walk {
     }
 
     void shape(const ShapeDef& s, const Matrix& m, double alpha, double scale) {
+        // A near-clear fill is a touch pad (items, zoom spots, switches): it takes touches but is
+        // not painted, or it would leave a faint box over the art behind it.
+        if (s.alpha < kPadAlpha && !s.stroke.on) return;
         alpha *= s.alpha;
         if (!(alpha > 0) || (!s.fill.on && !s.stroke.on)) return;
         Rect b = localBounds(s);
