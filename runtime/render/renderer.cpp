@@ -14,6 +14,7 @@ namespace {
 
 using Contours = std::vector<std::vector<Point>>;
 constexpr double kPi = std::numbers::pi;
+constexpr double kPadAlpha = 0.02;  // a fill this clear is a touch pad, never painted
 
 double dist(Point a, Point b) {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -186,6 +187,9 @@ struct Walk {
     }
 
     void shape(const ShapeDef& s, const Matrix& m, double alpha, double scale) {
+        // A near-clear fill is a touch pad (items, zoom spots, switches): it takes touches but is
+        // not painted, or it would leave a faint box over the art behind it.
+        if (s.alpha < kPadAlpha && !s.stroke.on) return;
         alpha *= s.alpha;
         if (!(alpha > 0) || (!s.fill.on && !s.stroke.on)) return;
         Rect b = shapeBounds(s);

@@ -514,6 +514,23 @@ TEST_F(RenderTree, AlphaMultipliesAndInvisibleSubtreesAreSkipped) {
     EXPECT_EQ(st.shapes, 1);
 }
 
+// A near-clear fill is a touch pad: not painted, so it leaves no faint box over the art; the
+// limit is the shape's own opacity, so a fading clip still paints its shapes.
+TEST_F(RenderTree, TouchPadFillsAreNotPainted) {
+    auto pad = square(0, 0, 10, kBlack);
+    pad.alpha = 0.01;
+    auto faint = square(20, 0, 10, kBlack);
+    faint.alpha = 0.02;
+    auto fading = clipOf({square(40, 0, 10, kBlack)});
+    fading->setAlpha(0.01);
+    stage->addChild(clipOf({pad, faint}));
+    stage->addChild(fading);
+    renderStage(*stage, out, {}, nullptr, kWhite);
+    EXPECT_EQ(out.at(5, 5), 0xFFFFFFFFu);
+    EXPECT_GT(cov(out, 25, 5), 0);
+    EXPECT_GT(cov(out, 45, 5), 0);
+}
+
 TEST_F(RenderTree, StrokesScaleWithTheMatrix) {
     auto s = pointsShape(ShapeKind::Line, {{10, 10}, {40, 10}});
     s.fill = {};
