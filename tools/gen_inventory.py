@@ -210,6 +210,16 @@ NAMES = {}
 FRAMES = {}  # items whose drawing has more than one frame
 
 
+OPENED = {}   # item -> its drawing as its close-up shows it, where that differs from its slot look
+
+
+def opened(n):
+    def register(f):
+        OPENED[n] = f
+        return f
+    return register
+
+
 def item(n, name, frames=1):
     def deco(f):
         ITEMS[n] = f
@@ -703,6 +713,14 @@ def _(a):
 
 
 @item(44, "note with four digits")
+def _(a):
+    # folded shut: its lock answers only once it is taken, so the digits show only in its close-up
+    a.poly(rot(box(22, 30, 56, 42), 50, 50, -5), "#fff6a8")
+    a.poly(rot([(62, 30), (78, 30), (78, 46)], 50, 50, -5), "#e8dc86", width=1.5)
+    a.line(rot([(26, 52), (74, 52)], 50, 50, -5), stroke="#c9b860", width=1.5)
+
+
+@opened(44)
 def _(a):
     a.poly(rot(box(12, 16, 76, 68), 50, 50, -5), "#fff6a8")
     a.text(10, 32, 80, 36, "".join(str(t - 1) for t in LOCK_CLUES[44][1]), 26, CLUE)
@@ -1517,7 +1535,7 @@ def panels():
             o.append("  place panel.content.%d as=objj 0 0 stopped" % p)
         else:
             art = Art()
-            ITEMS[item](art)
+            OPENED.get(item, ITEMS[item])(art)
             zoom, top = item_zoom(item)
             art.emit(zoom, -50 * zoom, top, ZOOM_WIDTH, o)
             clue_strip(o, item)
