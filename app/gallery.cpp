@@ -126,7 +126,7 @@ rt::Raster contactSheet(const std::vector<SheetTile>& tiles, int columns, int fa
     return sheet;
 }
 
-int samenessReport(const std::string& dir, bool strict, std::ostream& out) {
+int samenessReport(const std::string& dir, const SamenessOptions& options, std::ostream& out) {
     constexpr int kStages = 4, kPerStage = 25;
     std::map<int, std::optional<app::AlikePair>> stages;
     int read = 0;
@@ -135,6 +135,7 @@ int samenessReport(const std::string& dir, bool strict, std::ostream& out) {
         for (int level = (stage - 1) * kPerStage + 1; level <= stage * kPerStage; ++level) {
             char name[32];
             std::snprintf(name, sizeof name, "level%02d-rest.png", level);
+            if (options.except.count(level)) continue;
             auto image = platform::loadPng((std::filesystem::path(dir) / name).string());
             if (!image) continue;
             // The room view only: the inventory and the frame around it are the same everywhere.
@@ -148,7 +149,7 @@ int samenessReport(const std::string& dir, bool strict, std::ostream& out) {
         return 2;
     }
     const auto& first = stages[1];
-    int closer = 0;
+    int closer = 0, failing = 0;
     for (const auto& [stage, pair] : stages) {
         out << "stage " << stage << ": ";
         if (!pair) {
@@ -162,12 +163,15 @@ int samenessReport(const std::string& dir, bool strict, std::ostream& out) {
             std::snprintf(figure, sizeof figure, "%.1f", first->distance);
             bool near = pair->distance < first->distance;
             closer += near;
+            failing += near && options.strictStages.count(stage);
             out << " (stage 1: " << figure << ")" << (near ? ": more alike than any two rooms of stage 1" : "");
         }
         out << "\n";
     }
-    if (closer) out << closer << " stages hold a pair more alike than stage 1's" << (strict ? "" : " (reported only; --strict fails on it)") << "\n";
-    return strict && closer ? 1 : 0;
+    if (closer)
+        out << closer << " stages hold a pair more alike than stage 1's, " << failing << " of them held to it"
+            << (failing ? "" : " (reported only; --strict fails on it)") << "\n";
+    return failing ? 1 : 0;
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,13 @@ struct SheetTile {
 // captions drawn).
 rt::Raster contactSheet(const std::vector<SheetTile>& tiles, int columns, int factor, rt::TextPainter* text);
 
+struct SamenessOptions {
+    std::set<int> strictStages;  // the stages that fail the report when more alike than stage 1
+    std::set<int> except;        // levels left out, e.g. a room being redrawn
+};
 // The sameness report over a gallery's rest views (DIR/levelNN-rest.png): per stage the most alike
-// pair of rooms by greyDistance of their room views, beside stage 1's figure. Returns 0, or 1 with
-// `strict` when a stage holds a pair more alike than stage 1's; 2 when DIR holds no rest view.
-int samenessReport(const std::string& dir, bool strict, std::ostream& out);
+// pair of rooms by greyDistance of their room views, beside stage 1's figure. Returns 0, or 1 when
+// a strict stage holds a pair more alike than stage 1's; 2 when DIR holds no rest view.
+int samenessReport(const std::string& dir, const SamenessOptions& options, std::ostream& out);
 
 }  // namespace app

@@ -430,9 +430,9 @@ def socket_parts():
     return ["# A lamp's light.", "symbol spot.part.glow", "  circle 0 0 46 fill=#fff3a8 alpha=0.35",
             "  circle 0 0 30 fill=#fff3a8 alpha=0.45", "end",
             "# The touch areas of the empty sockets: the hole itself.",
-            "symbol spot.socket.round", "  circle 24 24 24 fill=#ffffff alpha=0.01", "end",
-            "symbol spot.socket.long", "  rrect 0 0 54 62 6 fill=#ffffff alpha=0.01", "end",
-            "symbol spot.socket.hole", "  rrect 0 0 54 54 8 fill=#ffffff alpha=0.01", "end"]
+            "symbol spot.socket.round", "  circle 24 24 24 fill=#ffffff alpha=0", "end",
+            "symbol spot.socket.long", "  rrect 0 0 54 62 6 fill=#ffffff alpha=0", "end",
+            "symbol spot.socket.hole", "  rrect 0 0 54 54 8 fill=#ffffff alpha=0", "end"]
 
 
 def spots_file(rows):

@@ -194,7 +194,7 @@ def pad(w, h):
     """A click pad: takes the touch, shows nothing."""
     def build(s):
         s.notes.append("A click pad of %s x %s: takes the touch, shows nothing." % (fmt(w), fmt(h)))
-        s.rect(0, 0, w, h, fill="#ffffff", alpha=0.01)
+        s.rect(0, 0, w, h, fill="#ffffff", alpha=0)
     return part("switch.pad.%sx%s" % (fmt(w), fmt(h)), build)
 
 

@@ -188,7 +188,7 @@ def exit_door():
     a("")
     a("# Spot 1 of the exit door: the whole leaf takes the touch, nothing shows.")
     a("symbol door_spot")
-    a("  rect 12 12 156 318 fill=#ffffff alpha=0.01")
+    a("  rect 12 12 156 318 fill=#ffffff alpha=0")
     a("end")
     a("")
     return "\n".join(o)

@@ -37,7 +37,7 @@ rt::Rect shapeBox(const rt::ShapeDef& sh) {
 std::vector<Painted> Paint::list() {
     std::vector<Painted> out;
     texts_.clear();
-    if (r_.baseImage && !r_.tree.empty()) room(0, matrixOf(*r_.baseImage, 1), out);
+    if (r_.baseImage && !r_.tree.empty()) room(0, matrixOf(*r_.baseImage, 1), rt::placementAt(*r_.baseImage, 1).alpha, out);
     return out;
 }
 
@@ -46,27 +46,33 @@ rt::Matrix Paint::matrixOf(const rt::ChildDef& def, int parentFrame) {
     return rt::Matrix::fromParts(p.x, p.y, p.scaleX, p.scaleY, p.rotation);
 }
 
-void Paint::room(int id, const rt::Matrix& m, std::vector<Painted>& out) {
+bool shows(const rt::ShapeDef& sh, double alpha) {
+    auto opaque = [](const rt::Paint& p) { return p.on && (p.color.a > 0 || (p.gradient && p.color2.a > 0)); };
+    return alpha * sh.alpha > 0 && (opaque(sh.fill) || opaque(sh.stroke));
+}
+
+void Paint::room(int id, const rt::Matrix& m, double alpha, std::vector<Painted>& out) {
     const Node& n = r_.tree.at(id);
     if (!n.symbol || !n.startsVisible()) return;
     int frame = n.startFrame();
     size_t k = 0;
     for (const rt::Element& el : n.symbol->elements) {
         if (const auto* sh = std::get_if<rt::ShapeDef>(&el)) {
-            if (sh->span.covers(frame, n.frames())) out.push_back({sh, m, id});
+            if (sh->span.covers(frame, n.frames())) out.push_back({sh, m, id, shows(*sh, alpha)});
         } else if (const auto* tx = std::get_if<rt::TextDef>(&el)) {
             if (tx->span.covers(frame, n.frames())) texts_.push_back({tx, m, id});
         } else if (const auto* def = std::get_if<rt::ChildDef>(&el)) {
             while (k < n.children.size() && r_.tree.at(n.children[k]).def != def) ++k;
-            if (k < n.children.size() && def->span.covers(frame, n.frames())) room(n.children[k], m * matrixOf(*def, frame), out);
+            if (k < n.children.size() && def->span.covers(frame, n.frames()))
+                room(n.children[k], m * matrixOf(*def, frame), alpha * rt::placementAt(*def, frame).alpha, out);
         }
     }
 }
 
-std::optional<rt::Rect> paintedBox(const Tree& t, const std::vector<Painted>& painted, int node) {
+std::optional<rt::Rect> paintedBox(const Tree& t, const std::vector<Painted>& painted, int node, bool seenOnly) {
     std::optional<rt::Rect> box;
     for (const Painted& p : painted)
-        if (t.under(p.node, node)) {
+        if (t.under(p.node, node) && (p.seen || !seenOnly)) {
             rt::Rect b = p.toStage.apply(shapeBox(*p.shape));
             box = box ? box->united(b) : b;
         }

@@ -13,11 +13,13 @@ namespace rooms {
 // Bounds of a shape in its symbol's coordinates, its outline included.
 rt::Rect shapeBox(const rt::ShapeDef& sh);
 
-// One shape as painted: where, and which of the room's nodes draws it.
+// One shape as painted: where, and which of the room's nodes draws it. A fully transparent
+// shape (a touch pad) takes touches like any other but shows nothing: `seen` is false.
 struct Painted {
     const rt::ShapeDef* shape;
     rt::Matrix toStage;
     int node;
+    bool seen = true;
 };
 
 // A text box as painted.
@@ -41,14 +43,18 @@ public:
     static rt::Matrix matrixOf(const rt::ChildDef& def, int parentFrame);
 
 private:
-    void room(int id, const rt::Matrix& m, std::vector<Painted>& out);
+    void room(int id, const rt::Matrix& m, double alpha, std::vector<Painted>& out);
 
     const Room& r_;
     std::vector<PaintedText> texts_;
 };
 
-// The box of everything painted in the subtree of `node` (nothing painted: nullopt).
-std::optional<rt::Rect> paintedBox(const Tree& t, const std::vector<Painted>& painted, int node);
+// Whether a shape shows at all under the opacity `alpha` of its ancestors.
+bool shows(const rt::ShapeDef& sh, double alpha);
+
+// The box of everything painted in the subtree of `node` (nothing painted: nullopt): where it
+// takes touches, or with `seenOnly` what the player sees of it.
+std::optional<rt::Rect> paintedBox(const Tree& t, const std::vector<Painted>& painted, int node, bool seenOnly = false);
 
 enum class TargetKind { Thing, Spot, Switch, Dial, Handle };
 const char* targetKindName(TargetKind k);

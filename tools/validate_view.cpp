@@ -190,7 +190,7 @@ private:
     }
 
     // The room picture: everything the layer draws.
-    void pictureBox() { picture_ = paintedBox(tree(), painted_, 0); }
+    void pictureBox() { picture_ = paintedBox(tree(), painted_, 0, true); }
 
     void views() {
         if (!picture_) return;
@@ -285,7 +285,7 @@ private:
             if (t.kind != TargetKind::Spot || !boxes_[t.node]) continue;
             std::optional<rt::Rect> object;
             for (const Painted& p : painted_)
-                if (tree().under(p.node, t.owner) && !tree().under(p.node, t.node)) {
+                if (p.seen && tree().under(p.node, t.owner) && !tree().under(p.node, t.node)) {
                     rt::Rect b = p.toStage.apply(shapeBox(*p.shape));
                     object = object ? object->united(b) : b;
                 }
@@ -340,7 +340,7 @@ private:
             std::istringstream paths(value);
             for (std::string path; paths >> path;) {
                 const Node* n = tree().find(path, true);
-                auto box = n ? paintedBox(tree(), painted_, n->id) : std::nullopt;
+                auto box = n ? paintedBox(tree(), painted_, n->id, true) : std::nullopt;
                 if (!n) {
                     add(nullptr, "magnifier", key + " places a clue at " + path + ", which is not in the room");
                     continue;
@@ -365,7 +365,7 @@ private:
             for (const Target& t : targets_)
                 if (boxes_[t.node] && contains(s.view, middle(*boxes_[t.node]))) onto.push_back(*boxes_[t.node]);
             for (const Painted& p : painted_)
-                if (notBoy(p.node)) detail(p.toStage.apply(shapeBox(*p.shape)));
+                if (p.seen && notBoy(p.node)) detail(p.toStage.apply(shapeBox(*p.shape)));
             for (const PaintedText& t : texts_)
                 if (notBoy(t.node)) detail(t.toStage.apply(rt::Rect{t.text->x, t.text->y, t.text->w, t.text->h}));
             if (onto.empty()) {
@@ -492,7 +492,7 @@ private:
         for (std::string path; paths >> path;) {
             const Node* clue = tree().find(path, true);
             if (!clue) continue;  // the magnifier rule names it
-            auto box = paintedBox(tree(), painted_, clue->id);
+            auto box = paintedBox(tree(), painted_, clue->id, true);
             double text = 0;
             for (const PaintedText& t : texts_)
                 if (tree().under(t.node, clue->id))

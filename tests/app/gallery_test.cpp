@@ -97,7 +97,7 @@ TEST(Gallery, MostAlikeIsThePairWithTheLeastDistance) {
 
 struct Sameness {
     const char* name;
-    bool strict;
+    app::SamenessOptions options;
     int code;
 };
 
@@ -106,7 +106,7 @@ void PrintTo(const Sameness& c, std::ostream* os) { *os << c.name; }
 class SamenessReport : public ::testing::TestWithParam<Sameness> {};
 
 // Stage 1's two rooms are far apart; two rooms of stage 2 are near-copies.
-TEST_P(SamenessReport, ReportsEachStageAndFailsOnlyWhenStrict) {
+TEST_P(SamenessReport, ReportsEachStageAndFailsOnlyOnAStrictOne) {
     TempDir dir;
     const std::pair<int, uint32_t> rooms[] = {{1, 0xff000000}, {2, 0xffffffff}, {26, 0xff808080}, {27, 0xff818181}};
     for (auto [level, colour] : rooms) {
@@ -115,21 +115,27 @@ TEST_P(SamenessReport, ReportsEachStageAndFailsOnlyWhenStrict) {
         ASSERT_TRUE(platform::savePng(filled(40, 20, colour), dir.file(name)));
     }
     std::ostringstream out;
-    EXPECT_EQ(app::samenessReport(dir.path(), GetParam().strict, out), GetParam().code) << out.str();
+    EXPECT_EQ(app::samenessReport(dir.path(), GetParam().options, out), GetParam().code) << out.str();
     EXPECT_NE(out.str().find("stage 1: most alike rooms 1 and 2, 255.0 apart"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("stage 2: most alike rooms 26 and 27, 1.0 apart (stage 1: 255.0): more alike"), std::string::npos)
+    bool left = GetParam().options.except.count(27);
+    EXPECT_NE(out.str().find(left ? "stage 2: fewer than two rooms"
+                                  : "stage 2: most alike rooms 26 and 27, 1.0 apart (stage 1: 255.0): more alike"),
+              std::string::npos)
         << out.str();
     EXPECT_NE(out.str().find("stage 3: fewer than two rooms"), std::string::npos) << out.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SamenessReport,
-                         ::testing::Values(Sameness{"report", false, 0}, Sameness{"strict", true, 1}),
+                         ::testing::Values(Sameness{"report", {}, 0}, Sameness{"strict", {{1, 2, 3, 4}, {}}, 1},
+                                           Sameness{"strictOnOtherStages", {{1, 3}, {}}, 0},
+                                           Sameness{"strictOnStage2", {{2}, {}}, 1},
+                                           Sameness{"strictWithTheRoomLeftOut", {{2}, {27}}, 0}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(Gallery, SamenessWithoutPicturesIsAnError) {
     TempDir dir;
     std::ostringstream out;
-    EXPECT_EQ(app::samenessReport(dir.path(), false, out), 2);
+    EXPECT_EQ(app::samenessReport(dir.path(), {}, out), 2);
 }
 
 // Two rooms of the game: level 3 opens a close-up in its walkthrough, level 7 does not.

@@ -531,6 +531,16 @@ TEST_F(RenderTree, TouchPadFillsAreNotPainted) {
     EXPECT_GT(cov(out, 45, 5), 0);
 }
 
+// A touch pad: a white shape at alpha 0 over a dark one changes no pixel and costs no shape.
+TEST_F(RenderTree, FullyTransparentShapesAreSkipped) {
+    auto pad = square(0, 0, 20, kWhite);
+    pad.alpha = 0;
+    stage->addChild(clipOf({square(0, 0, 20, kBlack), pad}));
+    RenderStats st = renderStage(*stage, out, {}, nullptr, kWhite);
+    EXPECT_EQ(out.at(5, 5), 0xFF000000u);
+    EXPECT_EQ(st.shapes, 1);
+}
+
 TEST_F(RenderTree, StrokesScaleWithTheMatrix) {
     auto s = pointsShape(ShapeKind::Line, {{10, 10}, {40, 10}});
     s.fill = {};
