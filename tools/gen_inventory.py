@@ -1099,15 +1099,46 @@ def _(a):
     a.ellipse(34, 34, 22, 10, WHITE, stroke=None, alpha=0.4)
 
 
+# The path board's plan (assets/puzzles/path.clip, 600 x 400) drawn on paper: its red bars, the
+# zig-zag lanes between them, the start token, the stops in their order and the star.
+MAZE_BARS = [(112, 0), (229, 110), (346, 0), (463, 110)]  # 25 x 290 each
+MAZE_ROUTE = [(66, 60), (66, 335), (183, 335), (183, 65), (300, 65), (300, 335), (417, 335), (417, 65),
+              (534, 65), (534, 335)]
+MAZE_STOPS = [(66, 168), (124.5, 335), (183, 208), (241.5, 65), (300, 208), (358.5, 335), (417, 208),
+              (475.5, 65), (534, 168), (534, 258)]
+
+
+def maze_map(a, numbers):
+    s, ox, oy = 0.15, 5, 20
+    P = lambda x, y: (ox + x * s, oy + y * s)
+    a.rect(ox, oy, 600 * s, 400 * s, PAPER2, width=2.5)
+    for bx, by in MAZE_BARS:
+        x, y = P(bx, by)
+        a.rect(x, y, 25 * s, 290 * s, "#b8412f", width=1.5)
+    a.line([P(*q) for q in MAZE_ROUTE], stroke="#d9443a", width=2.5 if numbers else 3, alpha=0.85)
+    for k, q in enumerate(MAZE_STOPS, 1):
+        x, y = P(*q)
+        if numbers:
+            a.circle(x, y, 3.6, "#f2c14e", width=1)
+            a.text(x - 4, y - 3, 8, 6, str(k), 4.2 if k < 10 else 3.4, OL)
+        else:
+            a.circle(x, y, 2.2, "#f2c14e", width=1)
+    x, y = P(66, 60)
+    a.circle(x, y, 4.5, "#d9443a", width=1.5)
+    a.poly([(x - 1.5, y - 2.5), (x + 1.5, y - 2.5), (x + 1.5, y), (x + 3, y), (x, y + 3), (x - 3, y), (x - 1.5, y)],
+           PAPER, stroke=None)
+    x, y = P(534, 335)
+    a.poly(star(x, y, 5.5, 2.3), "#f2c14e", width=1.5)
+
+
 @item(83, "maze map")
 def _(a):
-    a.rect(10, 10, 80, 80, PAPER2, width=2.5)
-    walls = [[(18, 18), (82, 18), (82, 82)], [(18, 30), (18, 82), (70, 82)], [(30, 30), (70, 30), (70, 70)],
-             [(30, 42), (30, 70), (58, 70)], [(42, 42), (58, 42), (58, 58)]]
-    for w in walls:
-        a.line(w, stroke=WOOD_D, width=2)
-    a.circle(24, 24, 3.5, GREEN, stroke=None)
-    a.circle(50, 52, 3.5, RED, stroke=None)
+    maze_map(a, numbers=False)
+
+
+@opened(83)
+def _(a):
+    maze_map(a, numbers=True)
 
 
 @item(84, "lighter")
