@@ -364,10 +364,26 @@ private:
         }
     }
 
+    // A cover drawn by a switch the player steps, and gone on a later frame of it (a shutter
+    // that rolls up), hides what lies under it only until then.
+    bool lifts(const Painted& p, const std::set<int>& stepped) const {
+        int below = -1;
+        for (int n = p.node; n >= 0; below = n, n = tree().at(n).parent) {
+            const Node& s = tree().at(n);
+            if (!s.sw || !stepped.count(n)) continue;
+            for (int f = 2; f <= s.frames(); ++f)
+                if (below < 0 ? !p.shape->span.covers(f, s.frames()) : !tree().at(below).presentAt(f)) return true;
+        }
+        return false;
+    }
+
     // What the player touches at the start must not lie under something drawn over it: a tap on
     // its middle reaches it.
     void covered() {
         std::vector<int> targets = startTargets(*r_);
+        std::set<int> stepped;
+        for (const Target& t : startTargetList(*r_))
+            if (t.kind == TargetKind::Switch) stepped.insert(t.owner);
         std::vector<Painted> painted = Paint(*r_).list();
         for (int t : targets) {
             rt::Rect box;
@@ -381,7 +397,7 @@ private:
             rt::Point mid{box.x + box.w / 2, box.y + box.h / 2};
             for (auto it = painted.rbegin(); it != painted.rend(); ++it) {
                 if (!it->toStage.invertible() || !rt::shapeHit(*it->shape, it->toStage.inverted().apply(mid))) continue;
-                if (tree().under(it->node, t)) break;
+                if (tree().under(it->node, t) || lifts(*it, stepped)) break;
                 int over = it->node;
                 while (over > 0 && tree().at(over).name.empty()) over = tree().at(over).parent;
                 add(&tree().at(t), "covered", "the middle of " + tree().at(t).label() + " lies under " +

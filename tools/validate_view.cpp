@@ -16,6 +16,20 @@ namespace rooms {
 
 namespace {
 
+// Classes that can serve in no room, each with the reason; every other class stands in one.
+const struct {
+    const char* className;
+    const char* why;
+} kFitsNoRoom[] = {
+    {"bcvbnc_1553", "a lock content without a lock: nothing sends it to the frame that offers the key, and its item "
+                    "(56) can be had only at level 70, whose briefcase needs the lock"},
+};
+
+bool fitsNoRoom(const std::string& cls) {
+    return std::any_of(std::begin(kFitsNoRoom), std::end(kFitsNoRoom), [&](const auto& f) { return cls == f.className; });
+}
+
+
 namespace dials = game::dials;
 namespace items = game::items;
 
@@ -129,7 +143,7 @@ public:
             for (const Node& n : r.tree.nodes) standing.insert(n.className);
         for (const Node& n : c_.page.nodes) standing.insert(n.className);
         for (const auto& [cls, kind] : catalogued())
-            if (!standing.count(cls))
+            if (!standing.count(cls) && !fitsNoRoom(cls))
                 out_.push_back({0, cls, "class-in-room", std::string(kind) + " " + cls + " stands in no room and no panel", ""});
     }
 

@@ -66,6 +66,7 @@ TEST(ViewRule, ReportsTheClassesThatStandNowhere) {
     EXPECT_TRUE(nowhere.count("swappzz"));
     for (const char* placed : {"fgfvgcopy6_1386", "bgvfhb_1359", "jhjm_930"}) EXPECT_FALSE(nowhere.count(placed)) << placed;
     EXPECT_FALSE(nowhere.count("plainroom_1")) << "the generic layers serve any room";
+    EXPECT_FALSE(nowhere.count("bcvbnc_1553")) << "named as fitting no room, with its reason";
 }
 
 TEST(ViewRule, EveryRuleHasItsFixture) {
