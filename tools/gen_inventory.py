@@ -909,12 +909,12 @@ def _(a):
     a.rect(44, 6, 12, 10, RED, width=1.5)
 
 
+# Lying face down: its pips would be digits that no lock uses, so only the tag carries the code.
 @item(63, "domino")
 def _(a):
-    a.rrect(30, 6, 40, 88, 6, "#f6efe0", width=2.5)
-    a.line([(34, 50), (66, 50)], stroke=OL, width=2)
-    for x, y in ((42, 20), (58, 36), (50, 28), (42, 62), (58, 62), (42, 80), (58, 80)):
-        a.circle(x, y, 4, OL, stroke=None)
+    a.rrect(30, 6, 40, 88, 6, "#2f2a26", width=2.5)
+    a.rrect(35, 11, 30, 78, 4, "#3f3832", stroke=None)
+    a.circle(50, 50, 5, "#c9a24a", width=1.5)
 
 
 @item(64, "sticky note")
