@@ -749,12 +749,23 @@ int main(int argc, char** argv) {
     std::vector<rooms::Finding> findings = rooms::validateRooms(*content);
     std::vector<rooms::Finding> views = rooms::validateViews(*content);
     findings.insert(findings.end(), views.begin(), views.end());
-    if (!writeKnown.empty() || !pruneKnown.empty()) {
-        // Written anew with every finding of today, or with the known ones still found.
-        std::set<std::string> keys, had = rooms::readKnown(pruneKnown);
-        for (const rooms::Finding& f : findings)
-            if (pruneKnown.empty() || had.count(rooms::knownKey(f))) keys.insert(rooms::knownKey(f));
-        if (writeKnown.empty()) writeKnown = pruneKnown;
+    if (!pruneKnown.empty()) {
+        // The known ones still found, in the file's order and with its comments.
+        std::set<std::string> found;
+        for (const rooms::Finding& f : findings) found.insert(rooms::knownKey(f));
+        std::ifstream in(pruneKnown, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string kept = rooms::pruneKnown(text.str(), found);
+        std::ofstream out(pruneKnown, std::ios::binary);
+        out << kept;
+        std::cout << "stale findings removed from " << pruneKnown << "\n";
+        return out ? 0 : 2;
+    }
+    if (!writeKnown.empty()) {
+        // Written anew with every finding of today.
+        std::set<std::string> keys;
+        for (const rooms::Finding& f : findings) keys.insert(rooms::knownKey(f));
         std::ofstream out(writeKnown, std::ios::binary);
         out << "# Findings of validate-rooms known today, one a line; each is mended and then removed.\n";
         for (const std::string& k : keys) out << k << "\n";

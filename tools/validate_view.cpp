@@ -570,13 +570,25 @@ std::set<std::string> readKnown(const std::string& path) {
     return out;
 }
 
+std::string pruneKnown(const std::string& text, const std::set<std::string>& found) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        std::string bare = line;
+        while (!bare.empty() && (bare.back() == '\r' || bare.back() == ' ')) bare.pop_back();
+        if (bare.empty() || bare[0] == '#' || found.count(bare)) out += line + "\n";
+    }
+    return out;
+}
+
 Triage triage(const std::vector<Finding>& findings, const std::set<std::string>& known) {
     Triage t;
     std::set<std::string> seen;
     for (const Finding& f : findings) {
         std::string key = knownKey(f);
         seen.insert(key);
-        (known.count(key) ? t.known : t.fresh).push_back(f);
+        // A class that stands nowhere is never accepted: it is placed, or named where it fits no room.
+        (known.count(key) && f.rule != "class-in-room" ? t.known : t.fresh).push_back(f);
     }
     for (const std::string& k : known)
         if (!seen.count(k)) t.stale.push_back(k);

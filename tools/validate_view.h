@@ -27,6 +27,10 @@ std::string knownKey(const Finding& f);
 // are skipped. A missing file is an empty baseline.
 std::set<std::string> readKnown(const std::string& path);
 
+// The baseline's text without the lines no longer found; comments, blank lines and the order
+// stay as they were.
+std::string pruneKnown(const std::string& text, const std::set<std::string>& found);
+
 struct Triage {
     std::vector<Finding> fresh;      // not in the baseline: these fail
     std::vector<Finding> known;      // in the baseline: printed, accepted

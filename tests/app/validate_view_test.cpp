@@ -97,6 +97,14 @@ TEST(KnownFindings, SortNewKnownAndStale) {
     EXPECT_EQ(t.stale, std::vector<std::string>{"room 8: cup: view: a message"});
 }
 
+TEST(KnownFindings, NeverAcceptAClassThatStandsNowhere) {
+    rooms::Finding nowhere{0, "vgb_1405", "class-in-room", "dial container vgb_1405 stands in no room and no panel", ""};
+    rooms::Triage t = rooms::triage({nowhere}, {rooms::knownKey(nowhere)});
+    EXPECT_TRUE(t.known.empty());
+    ASSERT_EQ(t.fresh.size(), 1u);
+    EXPECT_TRUE(t.stale.empty()) << "it is still found, so its line is not stale either";
+}
+
 struct Outcome {
     const char* name;
     std::vector<rooms::Finding> found;
@@ -124,6 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Outcome{"stale", {}, {"room 7: cup: gate: a message"}, 1,
                             "stale: room 7: cup: gate: a message (fixed: remove it from the baseline)"}),
     [](const auto& i) { return std::string(i.param.name); });
+
+TEST(KnownFindings, PruningKeepsCommentsOrderAndTheLinesStillFound) {
+    std::string text = "# why these stay\nroom 9: cup: view: b\n\n# room 7's\nroom 7: cup: gate: a\nroom 8: cup: gate: gone\n";
+    EXPECT_EQ(rooms::pruneKnown(text, {"room 7: cup: gate: a", "room 9: cup: view: b"}),
+              "# why these stay\nroom 9: cup: view: b\n\n# room 7's\nroom 7: cup: gate: a\n");
+}
 
 TEST(KnownFindings, TheFileSkipsCommentsAndBlankLines) {
     platform::testing::TempDir dir;
