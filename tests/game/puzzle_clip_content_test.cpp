@@ -12,6 +12,7 @@
 #include "app/session.h"
 #include "clips/doorpuz.h"
 #include "clips/doorpuz6.h"
+#include "clips/swappzz.h"
 #include "app/classes.h"
 #include "puzzle_clip_host.h"
 #include "runtime/loader.h"
@@ -121,13 +122,30 @@ TEST_F(PuzzleClipContent, TheTilesAreElevenPiecesOfOnePictureAndTheKeyLiesOnFram
         const rt::ChildDef* t = placed(tiles, "s" + std::to_string(k));
         ASSERT_NE(t, nullptr);
         EXPECT_TRUE(t->span.covers(1, 2) && t->span.covers(2, 2));
-        EXPECT_EQ(t->at.x, 20 + 90 * ((k - 1) % 4));
-        EXPECT_EQ(t->at.y, 20 + 90 * ((k - 1) / 4));
+        // Each tile lies inside its own 90 x 90 cell of the grid, a seam left round it.
+        double cellX = 20 + 90 * ((k - 1) % 4), cellY = 20 + 90 * ((k - 1) / 4);
+        EXPECT_GT(t->at.x, cellX);
+        EXPECT_GT(t->at.y, cellY);
         const rt::Symbol& tile = symbol(t->symbol);
         EXPECT_GE(tile.frames, 11);
+        // Frame k of the tile shows frame k of the picture's pieces, drawn 90 x 90.
+        const rt::ChildDef* art = nullptr;
+        for (auto& el : tile.elements)
+            if (auto* c = std::get_if<rt::ChildDef>(&el); c && c->span.first == k && c->span.last == k) art = c;
+        ASSERT_NE(art, nullptr) << "frame " << k;
+        EXPECT_EQ(art->startFrame.value_or(1), k);
+        double side = 90 * art->at.scaleX * t->at.scaleX;
+        EXPECT_LT(t->at.x + side, cellX + 90) << "frame " << k;
+        EXPECT_LT(t->at.y + side, cellY + 90) << "frame " << k;
+        EXPECT_GT(side, 75) << "frame " << k;
+        // The glow of a picked tile grows with the tile's scale: it must fade out in the seam,
+        // short of the next tile.
+        const rt::Glow glow = clips::swappzz{}.glow;
+        double reach = glow.blurX / 2 * std::sqrt(double(glow.quality)) * t->at.scaleX;
+        EXPECT_LT(reach, 90 - side) << "frame " << k;
         // Piece k: what frame k draws that no other frame does.
         std::string piece;
-        for (auto& el : tile.elements)
+        for (auto& el : symbol(art->symbol).elements)
             if (auto* s = std::get_if<rt::ShapeDef>(&el); s && s->span.first == k && s->span.last == k)
                 for (auto& p : s->points) piece += std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + " ";
         EXPECT_FALSE(piece.empty()) << "frame " << k;
