@@ -452,12 +452,24 @@ def _(a):
 
 @item(22, "box of matches")
 def _(a):
-    a.poly([(12, 46), (70, 40), (90, 56), (32, 64)], "#e0734f", width=2)
-    a.poly([(12, 46), (32, 64), (32, 86), (12, 68)], "#b8532f", width=2)
-    a.poly([(32, 64), (90, 56), (90, 78), (32, 86)], "#e8843a", width=2)
-    a.poly([(36, 68), (86, 61), (86, 66), (36, 73)], "#7a3b1f", stroke=None)
-    a.poly(bar(44, 38, 82, 14, 3.5), "#f3e6c4", width=1)
-    a.circle(84, 13, 5, RED, width=1.5)
+    # the tray pushed half out of its sleeve, the match heads showing
+    a.poly([(62, 44), (82, 26), (98, 26), (78, 44)], "#f3e6c4", width=2)
+    for k in range(4):
+        a.line([(64 + 4 * k, 41 - 4 * k), (84 + 4 * k, 41 - 4 * k)], stroke="#d9b77a", width=2.5)
+        a.circle(86 + 4 * k, 41 - 4 * k, 3, RED, width=1)
+    a.poly([(78, 44), (98, 26), (98, 38), (78, 58)], WOOD, width=2)
+    a.poly([(62, 44), (78, 44), (78, 58), (62, 58)], "#c89a5a", width=2)
+    # the sleeve: a flame on its label, the brown striker strip along its side
+    a.poly([(6, 44), (26, 26), (82, 26), (62, 44)], "#e8843a", width=2)
+    a.poly([(24, 40), (34, 30), (64, 30), (54, 40)], PAPER, width=1)
+    a.path([("M", 44, 39), ("Q", 36, 36, 42, 30), ("Q", 44, 34, 46, 31), ("Q", 52, 36, 44, 39), ("Z",)], RED, width=1)
+    a.rect(6, 44, 56, 16, "#e0734f", width=2)
+    a.rect(8, 47, 52, 10, "#6b3a22", stroke=None)
+    for k in range(9):
+        a.circle(12 + 6 * k, 50 + 3 * (k % 2), 0.9, "#b89074", stroke=None)
+    # one match lying loose in front of the box
+    a.poly(bar(16, 82, 66, 72, 4), "#f3e6c4", width=1.5)
+    a.ellipse(64, 67, 11, 9, RED, width=1.5)
 
 
 @item(23, "letter opener")
@@ -731,6 +743,12 @@ def _(a):
     a.poly([(24, 40), (70, 40), (74, 88), (20, 88)], GREEN, width=2.5)
     a.poly(bar(68, 76, 94, 36, 7), GREEN, width=2)
     a.poly([(90, 30), (100, 38), (94, 44), (86, 38)], "#2f8c4c", width=1.5)
+    # full to the brim: water at the mouth and dripping from the rose, so a player knows
+    a.ellipse(25, 34, 44, 11, "#4fa3c7", width=2)
+    a.ellipse(33, 36, 16, 4, WHITE, stroke=None, alpha=0.6)
+    for cx, cy, s in ((95, 52, 4), (91, 66, 3.2)):
+        a.path([("M", cx, cy - 1.6 * s), ("Q", cx + s, cy, cx, cy + s), ("Q", cx - s, cy, cx, cy - 1.6 * s), ("Z",)],
+               "#4fa3c7", width=1)
     a.path([("M", 30, 40), ("C", 30, 14, 64, 14, 64, 40)], stroke=OL, body=12)
     a.path([("M", 30, 40), ("C", 30, 14, 64, 14, 64, 40)], stroke="#2f8c4c", body=6)
     a.line([(28, 52), (66, 52)], stroke=WHITE, width=1.5, alpha=0.5)
@@ -894,10 +912,15 @@ def _(a):
 
 @item(61, "lever with a red knob")
 def _(a):
-    a.rrect(18, 74, 64, 18, 4, DARK, width=2.5)
-    a.poly(bar(50, 80, 68, 24, 8), METAL, width=2)
-    a.circle(70, 20, 13, RED, width=2.5)
-    a.circle(66, 16, 4, WHITE, stroke=None, alpha=0.6)
+    # a loose lever lying on its side: the square shank that fits a square hole, the arm, the knob
+    a.ellipse(8, 70, 86, 12, "#000000", stroke=None, alpha=0.18)
+    a.poly(bar(28, 58, 76, 40, 10), METAL, width=2)
+    a.line([(30, 55), (74, 38.5)], stroke=WHITE, width=1.5, alpha=0.6)
+    a.rect(18, 50, 14, 14, STEEL, width=2)
+    a.rect(4, 46, 20, 20, METAL, width=2.5)
+    a.rect(9, 51, 10, 10, DARK, stroke=None, alpha=0.35)
+    a.circle(80, 38, 13, RED, width=2.5)
+    a.circle(76, 34, 4, WHITE, stroke=None, alpha=0.6)
 
 
 @item(62, "spray can")
