@@ -453,23 +453,24 @@ def _(a):
 @item(22, "box of matches")
 def _(a):
     # the tray pushed half out of its sleeve, the match heads showing
-    a.poly([(62, 44), (82, 26), (98, 26), (78, 44)], "#f3e6c4", width=2)
-    for k in range(4):
-        a.line([(64 + 4 * k, 41 - 4 * k), (84 + 4 * k, 41 - 4 * k)], stroke="#d9b77a", width=2.5)
-        a.circle(86 + 4 * k, 41 - 4 * k, 3, RED, width=1)
-    a.poly([(78, 44), (98, 26), (98, 38), (78, 58)], WOOD, width=2)
-    a.poly([(62, 44), (78, 44), (78, 58), (62, 58)], "#c89a5a", width=2)
+    a.poly([(54, 52), (78, 20), (96, 20), (72, 52)], "#f3e6c4", width=2)
+    for d in (0.22, 0.44, 0.66, 0.88):
+        x, y = 54 + 24 * d, 52 - 32 * d
+        a.line([(x + 1, y), (x + 11, y)], stroke="#d9b77a", width=2.5)
+        a.circle(x + 13, y, 3.2, RED, width=1)
+    a.poly([(72, 52), (96, 20), (96, 38), (72, 70)], WOOD, width=2)
+    a.poly([(54, 52), (72, 52), (72, 70), (54, 70)], "#c89a5a", width=2)
     # the sleeve: a flame on its label, the brown striker strip along its side
-    a.poly([(6, 44), (26, 26), (82, 26), (62, 44)], "#e8843a", width=2)
-    a.poly([(24, 40), (34, 30), (64, 30), (54, 40)], PAPER, width=1)
-    a.path([("M", 44, 39), ("Q", 36, 36, 42, 30), ("Q", 44, 34, 46, 31), ("Q", 52, 36, 44, 39), ("Z",)], RED, width=1)
-    a.rect(6, 44, 56, 16, "#e0734f", width=2)
-    a.rect(8, 47, 52, 10, "#6b3a22", stroke=None)
-    for k in range(9):
-        a.circle(12 + 6 * k, 50 + 3 * (k % 2), 0.9, "#b89074", stroke=None)
+    a.poly([(4, 52), (28, 20), (78, 20), (54, 52)], "#e8843a", width=2.5)
+    a.poly([(20, 46), (34, 26), (62, 26), (48, 46)], PAPER, width=1)
+    a.path([("M", 41, 44), ("Q", 31, 40, 39, 30), ("Q", 41, 35, 44, 31), ("Q", 51, 38, 41, 44), ("Z",)], RED, width=1)
+    a.rect(4, 52, 50, 18, "#e0734f", width=2.5)
+    a.rect(6, 55, 46, 12, "#6b3a22", stroke=None)
+    for k in range(8):
+        a.circle(10 + 5.5 * k, 58.5 + 4 * (k % 2), 1, "#c9a27e", stroke=None)
     # one match lying loose in front of the box
-    a.poly(bar(16, 82, 66, 72, 4), "#f3e6c4", width=1.5)
-    a.ellipse(64, 67, 11, 9, RED, width=1.5)
+    a.poly(bar(10, 90, 66, 80, 5), "#f3e6c4", width=1.5)
+    a.ellipse(62, 73, 14, 12, RED, width=1.5)
 
 
 @item(23, "letter opener")
