@@ -452,12 +452,25 @@ def _(a):
 
 @item(22, "box of matches")
 def _(a):
-    a.poly([(12, 46), (70, 40), (90, 56), (32, 64)], "#e0734f", width=2)
-    a.poly([(12, 46), (32, 64), (32, 86), (12, 68)], "#b8532f", width=2)
-    a.poly([(32, 64), (90, 56), (90, 78), (32, 86)], "#e8843a", width=2)
-    a.poly([(36, 68), (86, 61), (86, 66), (36, 73)], "#7a3b1f", stroke=None)
-    a.poly(bar(44, 38, 82, 14, 3.5), "#f3e6c4", width=1)
-    a.circle(84, 13, 5, RED, width=1.5)
+    # the tray pushed half out of its sleeve, the match heads showing
+    a.poly([(54, 52), (78, 20), (96, 20), (72, 52)], "#f3e6c4", width=2)
+    for d in (0.22, 0.44, 0.66, 0.88):
+        x, y = 54 + 24 * d, 52 - 32 * d
+        a.line([(x + 1, y), (x + 11, y)], stroke="#d9b77a", width=2.5)
+        a.circle(x + 13, y, 3.2, RED, width=1)
+    a.poly([(72, 52), (96, 20), (96, 38), (72, 70)], WOOD, width=2)
+    a.poly([(54, 52), (72, 52), (72, 70), (54, 70)], "#c89a5a", width=2)
+    # the sleeve: a flame on its label, the brown striker strip along its side
+    a.poly([(4, 52), (28, 20), (78, 20), (54, 52)], "#e8843a", width=2.5)
+    a.poly([(20, 46), (34, 26), (62, 26), (48, 46)], PAPER, width=1)
+    a.path([("M", 41, 44), ("Q", 31, 40, 39, 30), ("Q", 41, 35, 44, 31), ("Q", 51, 38, 41, 44), ("Z",)], RED, width=1)
+    a.rect(4, 52, 50, 18, "#e0734f", width=2.5)
+    a.rect(6, 55, 46, 12, "#6b3a22", stroke=None)
+    for k in range(8):
+        a.circle(10 + 5.5 * k, 58.5 + 4 * (k % 2), 1, "#c9a27e", stroke=None)
+    # one match lying loose in front of the box
+    a.poly(bar(10, 90, 66, 80, 5), "#f3e6c4", width=1.5)
+    a.ellipse(62, 73, 14, 12, RED, width=1.5)
 
 
 @item(23, "letter opener")
@@ -731,6 +744,12 @@ def _(a):
     a.poly([(24, 40), (70, 40), (74, 88), (20, 88)], GREEN, width=2.5)
     a.poly(bar(68, 76, 94, 36, 7), GREEN, width=2)
     a.poly([(90, 30), (100, 38), (94, 44), (86, 38)], "#2f8c4c", width=1.5)
+    # full to the brim: water at the mouth and dripping from the rose, so a player knows
+    a.ellipse(25, 34, 44, 11, "#4fa3c7", width=2)
+    a.ellipse(33, 36, 16, 4, WHITE, stroke=None, alpha=0.6)
+    for cx, cy, s in ((95, 52, 4), (91, 66, 3.2)):
+        a.path([("M", cx, cy - 1.6 * s), ("Q", cx + s, cy, cx, cy + s), ("Q", cx - s, cy, cx, cy - 1.6 * s), ("Z",)],
+               "#4fa3c7", width=1)
     a.path([("M", 30, 40), ("C", 30, 14, 64, 14, 64, 40)], stroke=OL, body=12)
     a.path([("M", 30, 40), ("C", 30, 14, 64, 14, 64, 40)], stroke="#2f8c4c", body=6)
     a.line([(28, 52), (66, 52)], stroke=WHITE, width=1.5, alpha=0.5)
@@ -894,10 +913,15 @@ def _(a):
 
 @item(61, "lever with a red knob")
 def _(a):
-    a.rrect(18, 74, 64, 18, 4, DARK, width=2.5)
-    a.poly(bar(50, 80, 68, 24, 8), METAL, width=2)
-    a.circle(70, 20, 13, RED, width=2.5)
-    a.circle(66, 16, 4, WHITE, stroke=None, alpha=0.6)
+    # a loose lever lying on its side: the square shank that fits a square hole, the arm, the knob
+    a.ellipse(8, 70, 86, 12, "#000000", stroke=None, alpha=0.18)
+    a.poly(bar(28, 58, 76, 40, 10), METAL, width=2)
+    a.line([(30, 55), (74, 38.5)], stroke=WHITE, width=1.5, alpha=0.6)
+    a.rect(18, 50, 14, 14, STEEL, width=2)
+    a.rect(4, 46, 20, 20, METAL, width=2.5)
+    a.rect(9, 51, 10, 10, DARK, stroke=None, alpha=0.35)
+    a.circle(80, 38, 13, RED, width=2.5)
+    a.circle(76, 34, 4, WHITE, stroke=None, alpha=0.6)
 
 
 @item(62, "spray can")
