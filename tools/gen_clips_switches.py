@@ -791,13 +791,22 @@ def coil_part(pal):
 
 def d_book_falls(s, pal, item):
     s.comment("a tall book on a shelf: touched, it falls flat and shows %s" % what(item))
-    s.rect(0, 120, 150, 12, fill=pal.shadow, stroke=pal.line, width=2)
+    s.comment("a board lighter than the wall with its front edge; the spines banded like bound books")
+    s.rect(0, 120, 150, 12, fill=pal.surface, stroke=pal.line, width=2)
+    s.line([(2, 125), (148, 125)], pal.shadow, alpha=0.6)
     s.rect(6, 20, 26, 100, fill=BLUE, stroke=pal.line, width=2)
+    for y in (34, 106):
+        s.line([(7, y), (31, y)], pal.line, width=2, alpha=0.5)
     s.rect(34, 30, 22, 90, fill=GREEN, stroke=pal.line, width=2)
+    for y in (42, 108):
+        s.line([(35, y), (55, y)], pal.line, width=2, alpha=0.5)
     s.rect(64, 6, 36, 114, fill=RED, stroke=pal.line, width=2, frames=1)
-    s.rect(70, 20, 24, 6, fill=PAPER, frames=1)
+    for y in (20, 28, 102):
+        s.line([(65, y), (99, y)], pal.line, width=2, alpha=0.5, frames=1)
+    s.line([(72, 24), (92, 24)], YELLOW, width=2, frames=1)
     s.rect(64, 92, 86, 28, fill=RED, stroke=pal.line, width=2, frames=2)
-    s.rect(136, 96, 6, 20, fill=PAPER, frames=2)
+    for x in (136, 142):
+        s.line([(x, 93), (x, 119)], pal.line, width=2, alpha=0.5, frames=2)
     s.place(pad(56, 114), 58, 6, name="zs")
     reward(s, item, 64, 40, 2, pal)
 

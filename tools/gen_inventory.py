@@ -1644,6 +1644,15 @@ def contents():
         else:
             zoom = 2.5
             ox, oy = -290, -150
+            if p == 17:
+                # the strongbox is chained to its lock: a staple on its side, links across to the lock
+                o.append("  rect -72 -10 14 26 fill=#55606b stroke=#2b2118 width=3")
+                for i, x in enumerate(range(-66, 0, 12)):
+                    if i % 2:
+                        o.append("  rect %d 0 14 6 fill=#8a96a3 stroke=#2b2118 width=2" % x)
+                    else:
+                        o.append("  ellipse %d -4 16 14 stroke=#2b2118 width=5" % x)
+                        o.append("  ellipse %d -4 16 14 stroke=#c9ced6 width=2" % x)
             o.append("  place %s as=%s -20 -150" % (lock, lock_name))
             key_at = (-250, 110)
         # the item's own two looks, shut on frame 1 and open on frame 2
