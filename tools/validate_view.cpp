@@ -499,7 +499,7 @@ private:
     // lies in the flag spot's zoom and is too small to read at rest; a clue that waits for an
     // item, a frame or a panel is not shown when the level starts.
     void gatedClue(const Node* n, const std::string& clip, const std::set<std::string>& want) {
-        constexpr double kLegiblePx = 10;  // text this high on the stage is read without zooming
+        constexpr double kLegiblePx = 6;  // text this high on the stage is read without zooming
         auto at = c_.lib->values.find("clueat." + std::to_string(r_->level) + "." + clip);
         if (at == c_.lib->values.end()) return;
         std::istringstream paths(at->second);
