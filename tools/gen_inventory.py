@@ -914,7 +914,8 @@ def _(a):
 def _(a):
     a.rrect(30, 6, 40, 88, 6, "#2f2a26", width=2.5)
     a.rrect(35, 11, 30, 78, 4, "#3f3832", stroke=None)
-    a.circle(50, 50, 5, "#c9a24a", width=1.5)
+    a.line([(34, 50), (66, 50)], stroke="#6b625a", width=2.5)
+    a.line([(35, 12), (35, 88)], stroke="#6b625a", width=1, alpha=0.6)
 
 
 @item(64, "sticky note")
