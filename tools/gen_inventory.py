@@ -707,21 +707,23 @@ def _(a):
     a.line([(82, 16), (92, 26)], stroke=WHITE, width=2)
 
 
+# Painted green over its wood, brass bands; the padlock has one window per digit of its lock.
 @item(43, "green chest", frames=2)
 def _(a):
-    a.rect(10, 44, 80, 44, WOOD, width=2.5)
+    a.rect(10, 44, 80, 44, "#6f9a52", width=2.5)
     for x in (24, 70):
-        a.rect(x, 44, 8, 44, "#44663a", width=1.5)
-    a.path([("M", 10, 44), ("L", 10, 32), ("Q", 50, 10, 90, 32), ("L", 90, 44), ("Z",)], WOOD, width=2.5, frames="1")
+        a.rect(x, 44, 8, 44, BRASS, width=1.5)
+    a.path([("M", 10, 44), ("L", 10, 32), ("Q", 50, 10, 90, 32), ("L", 90, 44), ("Z",)], "#6f9a52", width=2.5,
+           frames="1")
     for x in (24, 70):
-        a.poly([(x, 44), (x, 26 if x < 50 else 22), (x + 8, 23 if x < 50 else 25), (x + 8, 44)], "#44663a", width=1.5,
+        a.poly([(x, 44), (x, 26 if x < 50 else 22), (x + 8, 23 if x < 50 else 25), (x + 8, 44)], BRASS, width=1.5,
                frames="1")
     a.path([("M", 43, 48), ("L", 43, 40), ("Q", 50, 32, 57, 40), ("L", 57, 48)], stroke=DARK, width=3, frames="1")
-    a.rrect(40, 46, 20, 18, 3, "#6f9a52", width=1.5, frames="1")
-    for i in range(3):
-        a.rect(43 + i * 5, 52, 4, 7, PAPER, stroke=None, frames="1")
+    a.rrect(37, 46, 26, 18, 3, BRASS, width=1.5, frames="1")
+    for i in range(4):
+        a.rect(39.5 + i * 5.5, 52, 4, 7, PAPER, width=0.8, frames="1")
     # 2: open, lid back
-    a.poly([(10, 44), (90, 44), (84, 10), (16, 10)], WOOD_D, width=2.5, frames="2")
+    a.poly([(10, 44), (90, 44), (84, 10), (16, 10)], "#44663a", width=2.5, frames="2")
     a.rect(16, 44, 68, 10, "#3a2516", stroke=None, frames="2")
 
 
@@ -938,7 +940,8 @@ def _(a):
 def _(a):
     a.rrect(30, 6, 40, 88, 6, "#2f2a26", width=2.5)
     a.rrect(35, 11, 30, 78, 4, "#3f3832", stroke=None)
-    a.circle(50, 50, 5, "#c9a24a", width=1.5)
+    a.line([(34, 50), (66, 50)], stroke="#6b625a", width=2.5)
+    a.line([(35, 12), (35, 88)], stroke="#6b625a", width=1, alpha=0.6)
 
 
 @item(64, "sticky note")
