@@ -1519,6 +1519,8 @@ PARK = {1: (523.3, 1495.2), 2: (523.3, 1495.2), 3: (523.3, 1495.2), 4: (523.3, 1
 CONTENTS = {3: "sytuy_1972", 7: "erytyuj_1978", 10: "hbngvfh_1982", 36: "styrftyuh_2028", 17: "jhjnjm_1847",
             19: "jhjnjm_906", 23: "bcvbnc_2005"}
 SPOT_USERS = {3: 5, 7: 13, 10: 23, 36: 71}  # the use item that solves a spot content
+# what a spot content says while it waits for its item, where the place can say it plainly
+WAITS_FOR = {36: "It has run down and needs winding."}
 # where the spot lies on the item's close-up, in its 100 box
 SPOT_ON = {6: (50, 64, 14), 14: (30, 50, 16), 24: (50, 56, 14), 72: (84, 66, 10)}
 
@@ -1659,8 +1661,8 @@ def contents():
         o.append("  place panel.spot as=hitobj3 %s %s scale=%s" % (fmt(ox + sx * zoom), fmt(oy + sy * zoom),
                                                                   fmt((sr * zoom + 6) / 40)))
         clue_strip(o, item, frames="2")
-        o.append('  text -240 %d 480 40 "Something here needs the right thing." size=22 color=#7a5232 align=center frames=1'
-                 % (FACE_BOTTOM - 60))
+        o.append('  text -240 %d 480 40 "%s" size=22 color=#7a5232 align=center frames=1'
+                 % (FACE_BOTTOM - 60, WAITS_FOR.get(p, "Something here needs the right thing.")))
         o.append("end")
     locks = {17: ("puzzle_doorpuz2", 2, "lock"), 19: ("puzzle_doorpuz4", 3, "lock"), 23: ("puzzle_doorpuz5", 3, "objj")}
     for p in (17, 19, 23):
