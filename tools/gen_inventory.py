@@ -1574,6 +1574,11 @@ def clue_strip(o, item, frames=None, indent="  "):
         n = len(words)
         step = min(60, 340 / max(1, n))
         x0 = centre - step * (n - 1) / 2
+        if kind == "letters" and step < 40:
+            # too many letters for a box each: one word, so that the font spaces them evenly
+            o.append('%stext %s %d %s 48 "%s" size=38 color=#8a2c1c align=center bold%s' % (
+                indent, fmt(centre - 200), cy - 24, fmt(400), "".join(words), f))
+            continue
         for i, w in enumerate(words):
             cx = x0 + i * step
             if kind == "shapes":
