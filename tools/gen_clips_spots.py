@@ -652,9 +652,18 @@ def container_symbol(r, idx):
         a("  rect %d %d %d 12 fill=%s stroke=%s width=2 frames=1" % (cx, cy + ch - 36, cw, p.accent, p.line))
         a("  rrect %d %d 30 36 6 fill=%s stroke=%s width=2 frames=1" % (cx + cw / 2 - 15, cy + ch / 2 - 18, p.accent, p.line))
     elif look == "crate":
-        a("  line %d %d %d %d stroke=%s width=3 frames=1" % (cx, cy, cx + cw, cy + ch, p.shadow))
-        a("  line %d %d %d %d stroke=%s width=3 frames=1" % (cx + cw, cy, cx, cy + ch, p.shadow))
-        a("  circle %d %d 9 fill=%s stroke=%s width=2 frames=1" % (cx + cw - 22, cy + ch / 2, p.accent, p.line))
+        # a plank door: boards, two battens and one brace between them, nailed, with a pull ring
+        for k in range(1, 4):
+            a("  line %d %d %d %d stroke=%s width=1 alpha=0.5 frames=1" % (cx + k * cw / 4, cy, cx + k * cw / 4, cy + ch, p.shadow))
+        a("  rect %d %d %d 16 fill=%s stroke=%s width=2 frames=1" % (cx + 6, cy + 14, cw - 12, p.surface, p.line))
+        a("  rect %d %d %d 16 fill=%s stroke=%s width=2 frames=1" % (cx + 6, cy + ch - 30, cw - 12, p.surface, p.line))
+        a("  poly %d %d %d %d %d %d %d %d fill=%s stroke=%s width=2 frames=1" % (
+            cx + 10, cy + ch - 30, cx + 34, cy + ch - 30, cx + cw - 10, cy + 30, cx + cw - 34, cy + 30, p.surface, p.line))
+        for nx in (cx + 14, cx + cw - 14):
+            for ny in (cy + 22, cy + ch - 22):
+                a("  circle %d %d 3 fill=%s frames=1" % (nx, ny, p.line))
+        a("  circle %d %d 11 stroke=%s width=4 frames=1" % (cx + cw - 24, cy + ch / 2, p.accent))
+        a("  circle %d %d 4 fill=%s stroke=%s width=1 frames=1" % (cx + cw - 24, cy + ch / 2 - 11, p.accent, p.line))
     else:
         a("  rect %d %d %d %d stroke=%s width=1 alpha=0.6 frames=1" % (cx + 14, cy + 14, cw - 28, ch - 28, p.shadow))
         a("  circle %d %d 9 fill=%s stroke=%s width=2 frames=1" % (cx + cw - 22, cy + ch / 2, p.accent, p.line))

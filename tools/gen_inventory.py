@@ -806,6 +806,40 @@ def _(a):
         a.circle(x, y, 1.5, WHITE, stroke=None)
 
 
+# Opened, the chart shows six constellations in two rows, read like a line of text, each named
+# by a letter; the dashed track joins them in reading order. The letters are the word the
+# chart's combination needs (the same word in every room that reads it).
+@opened(49)
+def _(a):
+    words = clue_words(*CLUE_SOURCES[49][0][1:])[1]
+    assert all(clue_words(c, t)[1] == words for _, c, t in CLUE_SOURCES[49]), "the chart serves one word"
+    a.rect(2, 2, 96, 96, "#1c2a55", fill2="#101836", grad=(0, 2, 0, 98), width=2.5)
+    for x, y in ((8, 10), (30, 6), (56, 8), (92, 8), (6, 52), (50, 50), (94, 54), (20, 94), (74, 94)):
+        a.circle(x, y, 0.8, WHITE, stroke=None, alpha=0.7)
+    shapes = [[(-7, -5), (0, -8), (6, -2), (-2, 4)], [(-6, 4), (0, -7), (7, 3)], [(-7, -6), (-1, 5), (7, -4)],
+              [(-6, -6), (6, -4), (-4, 2), (7, 6)], [(-7, 5), (-4, -6), (3, 0), (7, -6)], [(-6, -2), (2, -7), (6, 4)]]
+    centres = [(18, 24), (50, 24), (82, 24), (18, 66), (50, 66), (82, 66)]
+    track = []
+    for k, ((cx, cy), pts, letter) in enumerate(zip(centres, shapes, words)):
+        star_pts = [(cx + dx, cy + dy) for dx, dy in pts]
+        a.line(star_pts, stroke="#9ab0e8", width=1, alpha=0.8)
+        for x, y in star_pts:
+            a.poly(star(x, y, 2.6, 1.1, 4, turn=-90), "#fff3a8", stroke=None)
+        a.text(cx - 9, cy + 8, 18, 12, letter, 10, "#f2c14e")
+        track.append((cx - 12, cy + 2) if k % 3 == 0 else (cx, cy + 2))
+    # the track in reading order: along the top row, then along the bottom row
+    for k, ((x0, y0), (x1, y1)) in enumerate(zip(track, track[1:])):
+        if k == 2:
+            continue
+        n = 6
+        for i in range(n):
+            if i % 2 == 0:
+                a.line([(x0 + (x1 - x0) * i / n, y0 + (y1 - y0) * i / n),
+                        (x0 + (x1 - x0) * (i + 1) / n, y0 + (y1 - y0) * (i + 1) / n)], stroke="#f2c14e", width=1, alpha=0.55)
+    for x, y in (track[0], track[3]):
+        a.poly([(x - 6, y - 4), (x - 1, y), (x - 6, y + 4)], "#f2c14e", stroke=None)
+
+
 def crystal(a, colour, light):
     a.poly([(50, 8), (70, 28), (66, 84), (50, 94), (34, 84), (30, 28)], colour, width=2.5)
     a.poly([(50, 8), (56, 30), (54, 86), (50, 94), (46, 86), (44, 30)], light, width=1, alpha=0.8)
@@ -1314,6 +1348,27 @@ def _(a):
     a.circle(50, 50, 4, OL, stroke=None)
 
 
+# Opened, the wheel shows its two alphabets: the fixed brass ring outside and the turning paper
+# disc inside, set so that A stands over N; the pointer marks the setting.
+@opened(98)
+def _(a):
+    a.circle(50, 50, 48, BRASS, width=2.5)
+    a.circle(50, 50, 37, "#f6e7c8", width=2)
+    a.circle(50, 50, 24, "#e8d6ae", width=1.5)
+    for k in range(26):
+        ang = math.radians(-90 + k * 360 / 26)
+        edge = math.radians(-90 + (k + 0.5) * 360 / 26)
+        a.line([(50 + 37 * math.cos(edge), 50 + 37 * math.sin(edge)), (50 + 48 * math.cos(edge), 50 + 48 * math.sin(edge))],
+               stroke=BRASS_D, width=0.8)
+        a.line([(50 + 24 * math.cos(edge), 50 + 24 * math.sin(edge)), (50 + 37 * math.cos(edge), 50 + 37 * math.sin(edge))],
+               stroke=WOOD_D, width=0.6, alpha=0.6)
+        for r, ch in ((42.5, chr(65 + k)), (30.5, chr(65 + (k + 13) % 26))):
+            x, y = 50 + r * math.cos(ang), 50 + r * math.sin(ang)
+            a.text(x - 4, y - 3.4, 8, 7, ch, 5.2, OL)
+    a.poly([(50, 24), (54, 46), (50, 52), (46, 46)], RED, width=1)
+    a.circle(50, 50, 4, OL, stroke=None)
+
+
 @item(99, "sealed secret note")
 def _(a):
     a.poly(rot(box(12, 22, 76, 56), 50, 50, -4), "#f1e2b0")
@@ -1491,6 +1546,8 @@ PARK = {1: (523.3, 1495.2), 2: (523.3, 1495.2), 3: (523.3, 1495.2), 4: (523.3, 1
 CONTENTS = {3: "sytuy_1972", 7: "erytyuj_1978", 10: "hbngvfh_1982", 36: "styrftyuh_2028", 17: "jhjnjm_1847",
             19: "jhjnjm_906", 23: "bcvbnc_2005"}
 SPOT_USERS = {3: 5, 7: 13, 10: 23, 36: 71}  # the use item that solves a spot content
+# what a spot content says while it waits for its item, where the place can say it plainly
+WAITS_FOR = {36: "It has run down and needs winding."}
 # where the spot lies on the item's close-up, in its 100 box
 SPOT_ON = {6: (50, 64, 14), 14: (30, 50, 16), 24: (50, 56, 14), 72: (84, 66, 10)}
 
@@ -1514,14 +1571,18 @@ def panel_face(o, item):
                                                                                   title(item) if item else "Nothing here"))
 
 
+# Items whose close-up draws the combination into the item itself, with no tag under it.
+IN_DRAWING = {49}
+
+
 def clue_lines(item):
-    return len(CLUE_SOURCES.get(item, []))
+    return 0 if item in IN_DRAWING else len(CLUE_SOURCES.get(item, []))
 
 
 def clue_strip(o, item, frames=None, indent="  "):
     """The combination that the item's close-up gives away, on a paper tag under the item."""
     sources = CLUE_SOURCES.get(item)
-    if not sources:
+    if not sources or item in IN_DRAWING:
         return
     f = " frames=%s" % frames if frames else ""
     lines = len(sources)
@@ -1540,6 +1601,11 @@ def clue_strip(o, item, frames=None, indent="  "):
         n = len(words)
         step = min(60, 340 / max(1, n))
         x0 = centre - step * (n - 1) / 2
+        if kind == "letters" and step < 40:
+            # too many letters for a box each: one word, so that the font spaces them evenly
+            o.append('%stext %s %d %s 48 "%s" size=38 color=#8a2c1c align=center bold%s' % (
+                indent, fmt(centre - 200), cy - 24, fmt(400), "".join(words), f))
+            continue
         for i, w in enumerate(words):
             cx = x0 + i * step
             if kind == "shapes":
@@ -1627,8 +1693,8 @@ def contents():
         o.append("  place panel.spot as=hitobj3 %s %s scale=%s" % (fmt(ox + sx * zoom), fmt(oy + sy * zoom),
                                                                   fmt((sr * zoom + 6) / 40)))
         clue_strip(o, item, frames="2")
-        o.append('  text -240 %d 480 40 "Something here needs the right thing." size=22 color=#7a5232 align=center frames=1'
-                 % (FACE_BOTTOM - 60))
+        o.append('  text -240 %d 480 40 "%s" size=22 color=#7a5232 align=center frames=1'
+                 % (FACE_BOTTOM - 60, WAITS_FOR.get(p, "Something here needs the right thing.")))
         o.append("end")
     locks = {17: ("puzzle_doorpuz2", 2, "lock"), 19: ("puzzle_doorpuz4", 3, "lock"), 23: ("puzzle_doorpuz5", 3, "objj")}
     for p in (17, 19, 23):
