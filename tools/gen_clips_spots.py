@@ -328,7 +328,8 @@ def played_spot(r, idx):
         reward_at = (92, 96, 0.8)
     elif mech == "safe":
         a("  rrect 10 20 220 210 12 fill=%s stroke=%s width=3" % (p.metal2, p.line))
-        a("  rect 30 40 150 160 fill=%s stroke=%s width=2" % (p.deep, p.line))
+        # the opening rounded like its door, so that no corner shows behind the door
+        a("  rrect 30 40 150 160 10 fill=%s stroke=%s width=2" % (p.deep, p.line))
         a("  rect 30 120 150 6 fill=%s" % p.metal2)
         o += keyed("", "spot.part.safedoor.%d" % s, 30, 40, [(mid, {}), (d, {"scale": (-0.3, 1)})])
         o += keyed("", "spot.part.wheel.%d" % s, 105, 120,

@@ -204,10 +204,10 @@ def thingart(item):
     return "item.%d" % item
 
 
-def reward(s, item, x, y, frames, pal, name=None):
+def reward(s, item, x, y, frames, pal, name=None, rot=None):
     """Places reward `item` as "thing<item>" (or `name`) on `frames`."""
     art = thingart(item)
-    s.place(art, x, y, name=name or "thing%d" % item, frames=frames, scale=ITEM_SCALE,
+    s.place(art, x, y, name=name or "thing%d" % item, frames=frames, scale=ITEM_SCALE, rot=rot,
             goto=pal.stage if item == 1 else None)
 
 
@@ -1145,10 +1145,12 @@ def h_pedestal(s, pal, items, key):
 def h_crate(s, pal, items):
     s.comment("a wooden crate, %s on its lid" % what(items[0]))
     s.rect(0, 40, 130, 90, fill=pal.surface, stroke=pal.line, width=3)
-    s.line([(0, 40), (130, 130)], pal.shadow, 4)
-    s.line([(0, 130), (130, 40)], pal.shadow, 4)
+    # the boards' cross stays inside the frame, its round ends hidden under it
+    s.line([(3, 43), (127, 127)], pal.shadow, 4)
+    s.line([(3, 127), (127, 43)], pal.shadow, 4)
     s.rect(0, 40, 130, 90, stroke=pal.line, width=3)
-    reward(s, items[0], 42, 2, None, pal)
+    # the item drawn on a slant is turned to lie flat on the lid
+    reward(s, items[0], 60, -5, None, pal, rot=42)
 
 
 def h_basket(s, pal, items):
