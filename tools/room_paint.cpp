@@ -128,10 +128,4 @@ std::vector<Target> startTargetList(const Room& r) {
     return targets;
 }
 
-std::vector<int> startTargets(const Room& r) {
-    std::vector<int> out;
-    for (const Target& t : startTargetList(r)) out.push_back(t.node);
-    return out;
-}
-
 }  // namespace rooms

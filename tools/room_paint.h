@@ -66,7 +66,5 @@ struct Target {
 };
 // What the player touches at the start, each once, in node order.
 std::vector<Target> startTargetList(const Room& r);
-// Their nodes, sorted.
-std::vector<int> startTargets(const Room& r);
 
 }  // namespace rooms

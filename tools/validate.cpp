@@ -380,12 +380,13 @@ private:
     // What the player touches at the start must not lie under something drawn over it: a tap on
     // its middle reaches it.
     void covered() {
-        std::vector<int> targets = startTargets(*r_);
+        std::vector<Target> targets = startTargetList(*r_);
         std::set<int> stepped;
-        for (const Target& t : startTargetList(*r_))
+        for (const Target& t : targets)
             if (t.kind == TargetKind::Switch) stepped.insert(t.owner);
         std::vector<Painted> painted = Paint(*r_).list();
-        for (int t : targets) {
+        for (const Target& target : targets) {
+            int t = target.node;
             rt::Rect box;
             bool any = false;
             for (const Painted& p : painted)

@@ -554,6 +554,16 @@ std::vector<Finding> validateViews(const Content& c) {
     return out;
 }
 
+namespace {
+
+// A baseline line without the line end and trailing blanks an editor may leave.
+std::string knownLine(std::string line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return line;
+}
+
+}  // namespace
+
 std::string knownKey(const Finding& f) {
     Finding bare = f;
     bare.where.clear();
@@ -564,7 +574,7 @@ std::set<std::string> readKnown(const std::string& path) {
     std::set<std::string> out;
     std::ifstream in(path, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        line = knownLine(line);
         if (!line.empty() && line[0] != '#') out.insert(line);
     }
     return out;
@@ -574,8 +584,7 @@ std::string pruneKnown(const std::string& text, const std::set<std::string>& fou
     std::istringstream in(text);
     std::string out;
     for (std::string line; std::getline(in, line);) {
-        std::string bare = line;
-        while (!bare.empty() && (bare.back() == '\r' || bare.back() == ' ')) bare.pop_back();
+        std::string bare = knownLine(line);
         if (bare.empty() || bare[0] == '#' || found.count(bare)) out += line + "\n";
     }
     return out;
