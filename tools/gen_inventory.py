@@ -664,6 +664,14 @@ def shape(a, kind_index, cx, cy, r, width=1.5, frames=None):
 
 @item(39, "note with four shapes")
 def _(a):
+    # folded where it lies: the strongbox's lock answers only once the note is taken, so its
+    # shapes are read in its close-up
+    a.poly(rot(box(22, 24, 56, 52), 50, 50, 4), PAPER)
+    a.line(rot([(22, 50), (78, 50)], 50, 50, 4), stroke=STEEL, width=1.5)
+
+
+@opened(39)
+def _(a):
     a.poly(rot(box(12, 14, 76, 72), 50, 50, 4), PAPER)
     a.line(rot([(18, 28), (82, 28)], 50, 50, 4), stroke=STEEL, width=1)
     for i, t in enumerate(LOCK_CLUES[39][1]):
